@@ -1,0 +1,3 @@
+#version 450 core
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0) }

@@ -1,9 +1,14 @@
 #pragma once
-// Framebuffer: an off-screen render target with a floating-point colour texture (RGBA16F) and a
-// depth-stencil texture (DEPTH24_STENCIL8), both sampled linearly and clamped at the edges.
+// Framebuffer: an off-screen render target with a colour texture and, unless made without one,
+// a depth-stencil texture (DEPTH24_STENCIL8), both sampled linearly and clamped at the edges.
+// The colour is RGBA16F (high range: values beyond 0..1, light brighter than white, for the
+// passes that look for it) or RGBA8 (low range: 0..1 in 8 bits, half the memory to clear, blend
+// and copy).
 //
 //   Framebuffer layer;              // the window's size, follows it through FitWindow
 //   Framebuffer scratch(256, 144);  // a fixed size, kept through window resizes
+//   Framebuffer work(256, 144, ColorRange::Low, Framebuffer::kNoDepth);
+//   layer.SetColorRange(ColorRange::Low);   // reallocates the colour texture when it changes
 //   layer.Bind();  ... draw ...
 //   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 //   quad.Bind(); shader.Use();      // the caller's full-screen quad and program
@@ -16,12 +21,17 @@
 // a context is current (with none, they died with their context). All other calls need the
 // context.
 
+enum class ColorRange { High, Low };
+
 class Framebuffer {
  public:
-  // A target of the current window's framebuffer size that follows the window.
+  static constexpr bool kNoDepth = false;
+
+  // A target of the current window's framebuffer size that follows the window, high range,
+  // with depth.
   Framebuffer();
   // A target of a fixed size (each side at least 1).
-  Framebuffer(int width, int height);
+  Framebuffer(int width, int height, ColorRange range = ColorRange::High, bool depth = true);
   ~Framebuffer();
   Framebuffer(const Framebuffer&) = delete;
   Framebuffer& operator=(const Framebuffer&) = delete;
@@ -31,20 +41,28 @@ class Framebuffer {
   // Makes this the target of draws and clears (GL_FRAMEBUFFER).
   void Bind() const;
 
-  // Records the size and reallocates both textures at it; attachments and sampling stay.
+  // Records the size and reallocates the textures at it; attachments and sampling stay.
   void SetSize(int width, int height);
+
+  // Reallocates the colour texture in the other format when the range changes (its content is
+  // then undefined); the same range changes nothing.
+  void SetColorRange(ColorRange range);
 
   // For a target that follows the window: SetSize to the window's framebuffer size. A fixed-size
   // target is left alone.
   void FitWindow();
 
   // Draws the bound full-screen quad (6 indices) into the bound target, sampling this target's
-  // colour texture, or its depth texture when `useDepthTexture` is set, on texture unit 0.
+  // colour texture, or its depth texture when `useDepthTexture` is set (none: texture 0), on
+  // texture unit 0.
   void Draw(bool useDepthTexture = false) const;
 
   unsigned int Fbo() const { return fbo; }
   unsigned int ColorTexture() const { return colorTexture; }
+  // 0 for a target made without depth.
   unsigned int DepthTexture() const { return depthTexture; }
+  ColorRange Range() const { return range; }
+  bool HasDepth() const { return depthTexture != 0; }
   int Width() const { return width; }
   int Height() const { return height; }
   bool IsFixedSize() const { return fixedSize; }
@@ -53,7 +71,8 @@ class Framebuffer {
   bool composite = false;
 
  private:
-  void Create(int requestedWidth, int requestedHeight);
+  void Create(int requestedWidth, int requestedHeight, bool depth);
+  void AllocateColor() const;
   void AllocateTextures() const;
   void Release();
 
@@ -61,6 +80,7 @@ class Framebuffer {
   unsigned int colorTexture = 0;
   unsigned int depthTexture = 0;
   bool fixedSize = false;
+  ColorRange range = ColorRange::High;
   int width = 1;
   int height = 1;
 };

@@ -74,8 +74,8 @@ void WireEngineLoop(DECS& decs, RenderContext& context, PlatformSystem& platform
 
 // The window's size reaches the renderer's layers; the render context goes before the window.
 void WireWindow(PlatformSystem& platform, RenderContext& context) {
-  platform.onViewportResized = [renderer = &context.GetRenderer()](int, int) {
-    renderer->Resize();
+  platform.onViewportResized = [renderer = &context.GetRenderer()](int width, int height) {
+    renderer->Resize(width, height);
   };
   platform.beforeWindowCloses = [] { DestroyRenderContext(); };
   context.AddTeardownStep([&platform] { platform.onViewportResized = nullptr; });

@@ -76,6 +76,7 @@ class WeatherSystem : public BaseSystem {
   void RollWeather(std::mt19937& random);
 
   void SetLinks(WeatherSystemLinks newLinks) { links = std::move(newLinks); }
+  const WeatherSystemLinks& Links() const { return links; }
 
   // Weather (0..3) of level 1..3.
   int LevelWeather(int level) const;

@@ -190,8 +190,12 @@ void Renderer::SetLineWidth(float width) {
   glLineWidth(lineWidth);
 }
 
-void Renderer::Resize() {
-  for (Framebuffer& framebuffer : framebuffers) framebuffer.FitWindow();
+void Renderer::Resize(int width, int height) {
+  // The size the platform reports, not the window's framebuffer size: on X11 a minimised
+  // window keeps reporting its last one.
+  for (Framebuffer& framebuffer : framebuffers) {
+    if (!framebuffer.IsFixedSize()) framebuffer.SetSize(width, height);
+  }
   if (postProcessing != nullptr) postProcessing->ResizeTargets();
 }
 
@@ -232,6 +236,13 @@ void Renderer::QueueDraw(const DrawRequest& draw) {
 
 void Renderer::DiscardQueuedDraws() { batchBuilder.Clear(); }
 
+bool Renderer::HasQueuedDraws() const {
+  for (int layer = 0; layer < batchBuilder.LayerCount(); ++layer) {
+    if (batchBuilder.LayerHasDraws(layer)) return true;
+  }
+  return false;
+}
+
 void Renderer::Render() {
   if (framebuffers.size() < 2) return;
   const Framebuffer& reference = framebuffers[1];
@@ -243,6 +254,7 @@ void Renderer::Render() {
       glm::vec2(static_cast<float>(reference.Width()), static_cast<float>(reference.Height()));
   uiDepth = 0.0f;
   statistics = Statistics{};
+  ++drawnFrames;
 
   // Colour is laid over by the source alpha; coverage as a + d(1 - a). A layer then holds its
   // colours already weighted by their coverage, and its true coverage: blending alpha by itself

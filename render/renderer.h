@@ -190,6 +190,8 @@ class Renderer : public MessageReciever, public FrameRenderer, public DrawQueue 
   void RenderFrame() override { Render(); }
   // Drops the draws queued for this frame without drawing them: a frame nobody looks at.
   void DiscardQueuedDraws();
+  // Whether any draw is queued for the next frame.
+  bool HasQueuedDraws() const;
 
   void HandleMessage(const std::string& message) override;
 
@@ -211,8 +213,10 @@ class Renderer : public MessageReciever, public FrameRenderer, public DrawQueue 
   // driver's widest; 1 in a forward-compatible context).
   void SetLineWidth(float width);
   float LineWidth() const { return lineWidth; }
-  // Every window-sized framebuffer takes the window's size; so do the post-processing targets.
-  void Resize();
+  // The window's framebuffer is now `width` x `height` (0 x 0 while it is minimised): every
+  // window-sized framebuffer takes that size, and the post-processing targets follow. While the
+  // layers have no area, nothing is queued and no frame is drawn.
+  void Resize(int width, int height);
 
   // The camera and light systems whose values each layer uses; with none, layers are drawn in
   // clip space and the light values stay as they are.
@@ -235,6 +239,9 @@ class Renderer : public MessageReciever, public FrameRenderer, public DrawQueue 
   const Statistics& FrameStatistics() const { return statistics; }
   // Draws dropped for a bad layer or handle since the renderer was made.
   std::uint64_t DroppedDrawCount() const { return droppedDraws; }
+  // Frames drawn since the renderer was made; a frame skipped while the layers have no area
+  // is not counted.
+  std::uint64_t DrawnFrameCount() const { return drawnFrames; }
   unsigned int BlendSource() const { return blendSource; }
   unsigned int BlendDestination() const { return blendDestination; }
 
@@ -286,6 +293,7 @@ class Renderer : public MessageReciever, public FrameRenderer, public DrawQueue 
   std::array<int, kSamplerUnits> textureUnitList{};
   Statistics statistics;
   std::uint64_t droppedDraws = 0;
+  std::uint64_t drawnFrames = 0;
   std::set<std::pair<std::string, int>> reportedDrops;
 
   int framebufferProgram = -1;

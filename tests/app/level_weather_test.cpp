@@ -1,6 +1,7 @@
-// The whole game on the first level in clear weather (0) and in rain (3), in its 1280 x 720
-// window: the rain greys and darkens the level's ground (floor tiles and grass), and its drops
-// show across the view. Around the map the level draws nothing: the window stays black there.
+// The whole game on each level in each weather it can roll, in its 1280 x 720 window: every
+// weather's particles show over the level, and the first level's rain greys and darkens its
+// ground (floor tiles and grass) and its drops fall across the view. Around the map the level
+// draws nothing: the window stays black there.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -24,19 +26,36 @@ namespace {
 
 using testing_support::Image;
 
-// Three level-1 frames in `weather`, 0.2 s apart, from one second after the level has faded
+// The scene of each level, 1..3.
+constexpr const char* kLevelScenes[] = {"level1_scene", "level2_scene", "final_boss_test_scene"};
+
+// Whether the weather's prefabs (particles and rain ambience) are made. Withheld, the level
+// still takes its weather's wind and background tone: only the particles are missing.
+enum class WeatherPrefabs { Spawned, Withheld };
+
+// Three frames of `level` in `weather`, 0.2 s apart, from one second after the level has faded
 // in. The level is reached by a scene change, as in a run, so the weather of its load applies.
-std::vector<Image> LevelFrames(int weather) {
+std::vector<Image> LevelFrames(int level, int weather,
+                               WeatherPrefabs prefabs = WeatherPrefabs::Spawned) {
   testing_support::ScopedTempHome home;
   CreateUserFolders();
   std::ofstream(GetSaveDataFolder() + "/settings.json")
       << "{\"Fullscreen\": 0, \"WindowedResolution.X\": 1280, \"WindowedResolution.Y\": 720}\n";
   testing_support::RunningGame game;
-  DECS::Instance().GetManager<SystemManager>()->GetSystem<WeatherSystem>()->SetLevelWeather(
-      1, weather);
+  // The same draws in every run: the wind's gusts and the wandering enemies move alike, so two
+  // runs differ only by the weather's particles.
+  DECS::Instance().randomEngines.Seed(47, 47);
+  const auto system = DECS::Instance().GetManager<SystemManager>()->GetSystem<WeatherSystem>();
+  system->SetLevelWeather(level, weather);
+  if (prefabs == WeatherPrefabs::Withheld) {
+    WeatherSystemLinks links = system->Links();
+    links.instantiatePrefab = [](const std::string&) { return -1; };
+    system->SetLinks(std::move(links));
+  }
   EXPECT_TRUE(game.ShowScene("splash_scene"));
   testing::internal::CaptureStdout();
-  DECS::Instance().GetManager<MessagingManager>()->PostFormatted("scene level1_scene", 1);
+  DECS::Instance().GetManager<MessagingManager>()->PostFormatted("scene %s", 1,
+                                                                 kLevelScenes[level - 1]);
   int passes = 0;
   while (game.SceneTimer() == 0.0f && passes++ < 50) game.Step();  // the fade out starts
   while (game.SceneTimer() > 0.0f && passes++ < 100) game.Step();  // out, load, fade in
@@ -48,8 +67,10 @@ std::vector<Image> LevelFrames(int weather) {
   testing::internal::GetCapturedStdout();
   EXPECT_LT(passes, 100) << "the level never finished fading in";
   if (const char* folder = std::getenv("KELVARIS_SCENE_SHOTS")) {
-    testing_support::SavePng(
-        std::string(folder) + "/level1_weather" + std::to_string(weather) + ".png", frames.back());
+    testing_support::SavePng(std::string(folder) + "/level" + std::to_string(level) + "_weather" +
+                                 std::to_string(weather) +
+                                 (prefabs == WeatherPrefabs::Withheld ? "_withheld" : "") + ".png",
+                             frames.back());
   }
   return frames;
 }
@@ -100,8 +121,8 @@ int RainPixels(const std::vector<Image>& frames, const Region& region) {
 }
 
 TEST(LevelWeather, RainGreysAndDarkensTheGroundAndItsDropsShow) {
-  const std::vector<Image> clear = LevelFrames(0);
-  const std::vector<Image> rainy = LevelFrames(3);
+  const std::vector<Image> clear = LevelFrames(1, 0);
+  const std::vector<Image> rainy = LevelFrames(1, 3);
   for (const Image& frame : {clear.back(), rainy.back()}) {
     ASSERT_EQ(frame.width, 1280);
     ASSERT_EQ(frame.height, 720);
@@ -116,5 +137,57 @@ TEST(LevelWeather, RainGreysAndDarkensTheGroundAndItsDropsShow) {
   EXPECT_GT(RainPixels(rainy, kBelowTheMap), 600) << "rain pixels below the map";
   EXPECT_EQ(RainPixels(clear, kBelowTheMap), 0) << "rain pixels below the map in clear weather";
 }
+
+// Pixels, summed over the frames, whose colour differs clearly from the same frame of `plain`.
+int DifferingPixels(const std::vector<Image>& frames, const std::vector<Image>& plain) {
+  int count = 0;
+  for (std::size_t i = 0; i < frames.size() && i < plain.size(); ++i) {
+    for (int y = 0; y < frames[i].height; ++y) {
+      for (int x = 0; x < frames[i].width; ++x) {
+        const auto a = frames[i].At(x, y);
+        const auto b = plain[i].At(x, y);
+        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Pixels over three frames that a weather's particles must change at least: a few dozen motes,
+// drops or lights across the view. With the random engines seeded alike, a weather whose
+// particles draw nothing visible changes fewer than 100 (a faint speck here and there).
+constexpr int kParticlePixelFloor = 400;
+
+class EveryLevelWeather : public testing::TestWithParam<std::pair<int, int>> {};
+
+// The level in one weather against the same level, same weather and same draws, with none of
+// the weather's prefabs made: the pixels that differ are its particles'.
+TEST_P(EveryLevelWeather, ItsParticlesShowOverTheLevel) {
+  const auto [level, weather] = GetParam();
+  const std::vector<Image> plain = LevelFrames(level, weather, WeatherPrefabs::Withheld);
+  const std::vector<Image> frames = LevelFrames(level, weather);
+  ASSERT_EQ(frames.size(), 3u);
+  ASSERT_EQ(plain.size(), 3u);
+  const int particlePixels = DifferingPixels(frames, plain);
+  RecordProperty("particle_pixels", particlePixels);
+  EXPECT_GT(particlePixels, kParticlePixelFloor)
+      << "pixels of " << WeatherSystem::Row(level, weather).particles << " in level " << level;
+}
+
+std::vector<std::pair<int, int>> EveryLevelAndWeather() {
+  std::vector<std::pair<int, int>> cases;
+  for (int level = 1; level <= WeatherSystem::kLevels; ++level) {
+    for (int weather = 0; weather < WeatherSystem::kWeathers; ++weather) {
+      cases.emplace_back(level, weather);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelWeather, EveryLevelWeather, testing::ValuesIn(EveryLevelAndWeather()),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                           return "Level" + std::to_string(info.param.first) + "Weather" +
+                                  std::to_string(info.param.second);
+                         });
 
 }  // namespace

@@ -32,14 +32,19 @@
 #include "platform/input_system.h"
 #include "platform/settings_system.h"
 #include "render/camera_system.h"
+#include "render/framebuffer.h"
+#include "render/renderer.h"
 #include "scripting/action_list_system.h"
 #include "scripting/lua_script_system.h"
+#include "tests/app/running_game.h"
 #include "tests/scripting/lua/lua_test_support.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fake_input_source.h"
 #include "tests/support/temp_folder.h"
 #include "ui/game_hud.h"
 #include "ui/menu_manager.h"
+// Xlib last: its macros (None, Bool, Status...) break other headers.
+#include "tests/support/x_window_state.h"
 
 namespace {
 
@@ -146,6 +151,71 @@ TEST_F(SystemWiring, ScriptHintsInTheBossLevelWaitForTheBoss) {
   lua_test::Eval(scripts->lua, "ShowHint(605)");
   menus->Update(0.0f);
   EXPECT_EQ(first.text, "\"Press SHIFT to dash!\"");
+}
+
+// ---- A minimised window ----
+
+// Hands each frame of the game to the running game, noting first whether the update before it
+// queued any draw.
+class QueuedDrawWatch final : public FrameRenderer {
+ public:
+  explicit QueuedDrawWatch(testing_support::RunningGame& game) : game(game) {}
+  void RenderFrame() override {
+    queuedDraws = Renderer::Instance().HasQueuedDraws();
+    game.RenderFrame();
+  }
+
+  testing_support::RunningGame& game;
+  bool queuedDraws = false;
+};
+
+// Pixels of the picture that are not black.
+int LitPixels(const testing_support::Image& picture) {
+  int lit = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const auto pixel = picture.At(x, y);
+      if (pixel[0] + pixel[1] + pixel[2] > 24) ++lit;
+    }
+  }
+  return lit;
+}
+
+// Minimised, the window's size of no area reaches the renderer through the composition root:
+// its layers have no area, the game's updates queue no draw and no frame is drawn. Restored, the
+// layers take the window's size and the menu is drawn again.
+TEST(MinimisedWindow, QueuesNoDrawAndDrawsNoFrameUntilRestored) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  std::ofstream(GetSaveDataFolder() + "/settings.json")
+      << "{\"Fullscreen\": 0, \"WindowedResolution.X\": 640, \"WindowedResolution.Y\": 360}\n";
+  testing_support::RunningGame game;
+  ASSERT_TRUE(game.ShowScene("main_menu_scene"));
+  QueuedDrawWatch watch(game);
+  DECS::Instance().SetFrameRenderer(&watch);
+  GLFWwindow* window = glfwGetCurrentContext();
+  const Renderer& renderer = Renderer::Instance();
+  const Framebuffer& scene = Renderer::Instance().LayerFramebuffer(1);
+  using testing_support::WindowManagerState;
+
+  testing_support::SetWindowManagerState(window, WindowManagerState::Iconic);
+  const std::uint64_t framesBefore = renderer.DrawnFrameCount();
+  for (int pass = 1; pass <= 3; ++pass) {
+    game.Step();
+    EXPECT_EQ(scene.Width(), 0) << "minimised, pass " << pass;
+    EXPECT_EQ(scene.Height(), 0) << "minimised, pass " << pass;
+    EXPECT_FALSE(watch.queuedDraws) << "minimised, pass " << pass;
+  }
+  EXPECT_EQ(renderer.DrawnFrameCount(), framesBefore) << "frames drawn while minimised";
+
+  testing_support::SetWindowManagerState(window, WindowManagerState::Normal);
+  game.Step();
+  EXPECT_EQ(scene.Width(), 640);
+  EXPECT_EQ(scene.Height(), 360);
+  EXPECT_TRUE(watch.queuedDraws);
+  EXPECT_EQ(renderer.DrawnFrameCount(), framesBefore + 1);
+  EXPECT_GT(LitPixels(game.picture), 1000) << "the menu once the window is restored";
+  DECS::Instance().SetFrameRenderer(&game);
 }
 
 // ---- Linking whichever systems are registered ----

@@ -343,6 +343,16 @@ TEST_F(MainMenuTest, TheWheelParksTheHiddenCursorOverTheDiaryTableWhileItTurns) 
   menus->Update(0.1f);
   EXPECT_FALSE(cursorHidden);
   EXPECT_EQ(cursor, glm::vec2(900.0f, 500.0f));
+
+  // Closed (Escape) while the wheel has the cursor hidden: the cursor comes back at once.
+  wheel = -1.0f;
+  menus->Update(0.016f);
+  ASSERT_TRUE(cursorHidden);
+  wheel = 0.0f;
+  PressBack();
+  EXPECT_FALSE(Element("diary-content")->IsClassSet("visible"));
+  EXPECT_FALSE(cursorHidden);
+  EXPECT_EQ(cursor, glm::vec2(900.0f, 500.0f));
 }
 
 // One wheel step moves the table one step, the pointer over it (the document library scrolls)

@@ -47,6 +47,7 @@ class MainMenuTest : public menu_test::MenuEngine {
     managerLinks.backTriggered = [this] { return back; };
     managerLinks.settings.save = [this] {
       ++saves;
+      log.push_back("settings saved");
       return true;
     };
     managerLinks.settings.fullscreen = [this] { return fullscreenSetting; };
@@ -147,7 +148,8 @@ TEST_F(MainMenuTest, SettingsShowTheSavedValuesAndApplyPostsTheChoice) {
   EXPECT_TRUE(Element("audio-off")->HasAttribute("checked"));
   EXPECT_TRUE(Element("windowed")->HasAttribute("checked"));
   Click("apply-settings-menu-button");
-  EXPECT_THAT(Posted(), ElementsAre("mute", "windowed"));
+  // Saved after the settings took the choice, so the file holds the new one.
+  EXPECT_THAT(Posted(), ElementsAre("mute", "windowed", "settings saved"));
   EXPECT_EQ(saves, 1);
   EXPECT_THAT(VisiblePanels(), ElementsAre("settings-content"));
 }

@@ -251,6 +251,8 @@ void RingSystem::SendRingLeft() {
     return handsCreated && !InMainMenu() && GetLeftHandRingsCount() < kSlotsPerHand &&
            (!waitingRingIds.empty() || !rightHandRingIds.empty());
   };
+  // The scripts hear "RingSentLeft" only for a ring that moves: the tutorial takes it as the
+  // ring lesson done, which a press with the hand full or nothing to send is not.
   if (!canMove()) return;
   if (tutorialActive) {
     if (!leftHandEnabled) return;
@@ -289,6 +291,7 @@ void RingSystem::SendRingRight() {
   };
   if (!canTry()) return;
   if (tutorialActive && !rightHandEnabled) return;
+  // As on the left, "RingSentRight" only for a ring that moves.
   const bool hasSource = !waitingRingIds.empty() || !leftHandRingIds.empty();
   if (tutorialActive && hasSource && !looseRingRising()) {
     Broadcast("lua_call RingSentRight");

@@ -79,9 +79,10 @@ void WindSystem::ReadMap() {
   const auto entities = engine->GetManager<EntityManager>();
   const auto components = engine->GetManager<ComponentManager>();
   if (!entities || !components) return;
+  // A scene without a tile map keeps the last grid; asking for its component would only log.
   const int map = entities->FindEntity("Tilemap");
+  if (!IsValidEntityId(map) || !components->HasComponent<Tilemap>(map)) return;
   const Tilemap* tilemap = components->GetComponent<Tilemap>(map);
-  if (tilemap == nullptr) return;
   mapWidth = static_cast<int>(tilemap->width);
   mapHeight = static_cast<int>(tilemap->height);
   const Transform* transform = components->GetComponent<Transform>(map);

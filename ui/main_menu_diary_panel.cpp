@@ -154,6 +154,18 @@ void MainMenuDiaryPanel::ScrollTable(float wheel) {
   box->SetScrollTop(box->GetScrollTop() + steps * Rml::Context::kWheelScrollStep);
 }
 
+void MainMenuDiaryPanel::Close() {
+  open = false;
+  if (scrollMode) EndScrollMode();
+}
+
+void MainMenuDiaryPanel::EndScrollMode() {
+  if (links.moveCursor) links.moveCursor(savedCursor);
+  if (links.setCursorHidden) links.setCursorHidden(false);
+  scrollMode = false;
+  scrollTimer = 0.0f;
+}
+
 void MainMenuDiaryPanel::Update(float dt) {
   if (document == nullptr || !open) return;
   const float wheel = links.wheelDelta ? links.wheelDelta() : 0.0f;
@@ -174,7 +186,5 @@ void MainMenuDiaryPanel::Update(float dt) {
   }
   scrollTimer -= dt;
   if (scrollTimer > 0.0f) return;
-  if (links.moveCursor) links.moveCursor(savedCursor);
-  if (links.setCursorHidden) links.setCursorHidden(false);
-  scrollMode = false;
+  EndScrollMode();
 }

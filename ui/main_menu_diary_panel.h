@@ -56,8 +56,9 @@ class MainMenuDiaryPanel {
   bool IsOpen() const { return open; }
   // Shows "diary-content" and fills the table, the run count and the order's name.
   void Open();
-  // Only forgets that the panel is open; the menu hides it.
-  void Close() { open = false; }
+  // Forgets that the panel is open (the menu hides it) and, when the wheel has the cursor
+  // hidden, gives it back where it was: Update no longer runs to do so.
+  void Close();
   // Sorts by the key'th button (0..5, DiarySortKey's order) and marks that button active.
   void SortBy(int key);
   // "performance-diary" or "steam-promotion": marks its tab and content active.
@@ -81,6 +82,8 @@ class MainMenuDiaryPanel {
   // Scrolls the table by this frame's wheel unless the pointer is over it (the document library
   // scrolls it then).
   void ScrollTable(float wheel);
+  // The cursor back where the wheel found it, shown again.
+  void EndScrollMode();
   void SetClass(const std::string& id, const std::string& name, bool on);
 
   Rml::ElementDocument* document = nullptr;  // owned by the document library

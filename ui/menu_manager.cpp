@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -431,9 +432,13 @@ constexpr HudCommand kHudCommands[] = {
     {"bliss_killed", [](MenuManager&, GameHUD& hud, const std::string&) { hud.StopGameClock(); }},
     {"show_results",
      [](MenuManager&, GameHUD& hud, const std::string& message) {
-       // "win" shows a won run; any other word a lost one.
+       // The first word decides, whatever follows it: "win" shows a won run, any other word a
+       // lost one; without a word nothing shows.
+       std::string rest;
+       GetMessageRest(message, rest);
        std::string outcome;
-       if (!ParseMessageArguments(message, outcome)) return;
+       std::istringstream(rest) >> outcome;
+       if (outcome.empty()) return;
        hud.ShowResults(outcome == "win", hud.GetGradeResult().gradeText, hud.Score(),
                        hud.RunSeconds());
      }},

@@ -111,6 +111,8 @@ void RMLEventHandler::ProcessEvent(Rml::Event& event) {
   Rml::Element* target = event.GetTargetElement();
   if (target == nullptr) return;
   // Once per event: at the target itself, not again at each listened element it bubbles to.
+  // The callable is the target's either way, so each further call would repeat its action: a
+  // click on the main menu's clan logo, inside its listened clan section, would choose twice.
   if (event.GetCurrentElement() != target) return;
   Rml::ElementDocument* document = target->GetOwnerDocument();
   if (document == nullptr || !document->IsVisible()) return;

@@ -153,6 +153,13 @@ std::string Nested(std::size_t depth, const std::string& inner = "") {
   return std::string(depth, '[') + inner + std::string(depth, ']');
 }
 
+// A flat array of `count` small objects, as a diary of that many runs holds.
+std::string FlatArrayOfObjects(int count) {
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) text += std::string(i > 0 ? "," : "") + "{\"score\": [1]}";
+  return text + "]";
+}
+
 TEST(JsonFile, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
   // Deeper values crashed the game: copying, printing and saving them recurse once per level.
   struct Case {
@@ -163,6 +170,7 @@ TEST(JsonFile, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
   const std::string tooDeep = "arrays and objects are nested deeper than 256 levels at byte ";
   const Case cases[] = {
       {"at the limit", Nested(256), ""},
+      {"closing brackets end their level", FlatArrayOfObjects(300), ""},
       {"one level more", Nested(257), tooDeep + "256"},
       {"objects count too", "{\"a\": " + Nested(255, "{}") + "}", tooDeep + "261"},
       {"far too deep", "{\"GraphicsMode\": " + Nested(100000) + "}", tooDeep + "272"},
@@ -172,8 +180,17 @@ TEST(JsonFile, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
   };
   testing_support::TempFolder folder;
   for (const Case& testCase : cases) {
+    const std::string file = (folder.path / "settings.json").string();
+    WriteBytes(file, testCase.text);
+    JsonFile target;
+    target.document = {{"kept", true}};
+    std::string path = file;
     if (testCase.problem.empty()) {
       EXPECT_NO_THROW(ParseJsonText(testCase.text)) << testCase.name;
+      testing::internal::CaptureStdout();
+      EXPECT_NO_THROW(LoadJsonFile(target, path)) << testCase.name;
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(target.document, nlohmann::json::parse(testCase.text)) << testCase.name;
       continue;
     }
     try {
@@ -183,11 +200,6 @@ TEST(JsonFile, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
       EXPECT_EQ(error.what(), testCase.problem) << testCase.name;
     }
 
-    const std::string file = (folder.path / "settings.json").string();
-    WriteBytes(file, testCase.text);
-    JsonFile target;
-    target.document = {{"kept", true}};
-    std::string path = file;
     try {
       LoadJsonFile(target, path);
       ADD_FAILURE() << testCase.name << ": no exception from LoadJsonFile";

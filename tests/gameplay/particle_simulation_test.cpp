@@ -49,6 +49,15 @@ TEST(ParticleSimulation, EmissionCountsFollowTheRateAndThePool) {
   for (int i = 0; i < 60; ++i)
     updatesThatEmitted += EmitParticles(uneven, {}, random, 1.0f / 60.0f);
   EXPECT_EQ(updatesThatEmitted, 2);
+
+  // One very long update (a stall) fills the pool once; what was due beyond it is dropped, so
+  // the following updates emit at the rate again instead of a pool's worth each.
+  ParticleEmitter stalled = Emitter(60.0f, 100, 0.01f);
+  EXPECT_EQ(EmitParticles(stalled, {}, random, 10.0f), 100);
+  for (int i = 0; i < 3; ++i) {
+    UpdateParticles(stalled, glm::vec3(0.0f), 1.0f / 60.0f);  // the short lives end
+    EXPECT_LE(EmitParticles(stalled, {}, random, 1.0f / 60.0f), 2) << "update " << i;
+  }
 }
 
 TEST(ParticleSimulation, DeadRecordsAreReusedLowestFirst) {

@@ -224,6 +224,9 @@ TEST_F(RingSystemTest, TutorialGatesTheHandsAndItsScriptCalls) {
   EXPECT_EQ(log.back(), "rec:lua_call Rings_Ended");
   EXPECT_EQ(rings->waitingRingIds.size(), 1u);
   EXPECT_EQ(rings->GetRightHandRingsCount(), 1);
+  log.clear();
+  Send("RingSystem_RingRight");  // the loose ring still rises: nothing moves, no script call
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(RingSystemTest, RebuildingDuringAFlightCancelsItsTweens) {

@@ -81,7 +81,9 @@ TEST_F(WindSystemTest, UpdatePacksEmittersInIdOrderAndFlipsTheBufferSelect) {
 }
 
 TEST_F(WindSystemTest, SceneLoadTakesTheSizeOfTheTilemapEntity) {
+  testing::internal::CaptureStdout();
   Post("scene_load x");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a scene without a map logs nothing";
   EXPECT_EQ(wind->MapWidth(), 0) << "no map: nothing changes";
 
   const int map = CreateEntity("Tilemap");

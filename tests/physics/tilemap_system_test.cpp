@@ -119,14 +119,27 @@ TEST_F(TilemapSystemTest, TileEditsChangeTheMapAndTellTheColliders) {
   EXPECT_EQ(Post("tilemap_set_tile 40 0 7"), "0 -99999 -99999 -1");
   EXPECT_EQ(Post("tilemap_set_tile 1 0 seven"), "0 -99999 -99999 -1");
   EXPECT_EQ(Count("1:remove_tile_collider 8"), 1);
-  // A code no tile can hold is refused by name; the place still answers as a real one.
-  for (const char* code : {"128", "-1"}) {
+  // Codes run from 0 (an empty cell) up: one no tile can hold is refused by name, and the place
+  // still answers as a real one.
+  const struct {
+    const char* code;
+    const char* reply;
+    char cell;  // of the place afterwards
+    bool refused;
+  } codes[] = {
+      {"128", "0 0 0 7", '1', true},
+      {"-1", "0 0 0 7", '1', true},
+      {"0", "1 0 0 7", '0', false},
+  };
+  for (const auto& c : codes) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(Post(std::string("tilemap_set_tile 0 0 ") + code), "0 0 0 7") << code;
-    EXPECT_THAT(::testing::internal::GetCapturedStdout(),
-                ::testing::HasSubstr(std::string("refuses the tile code ") + code));
+    EXPECT_EQ(Post(std::string("tilemap_set_tile 0 0 ") + c.code), c.reply) << c.code;
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find(std::string("refuses the tile code ") + c.code) != std::string::npos,
+              c.refused)
+        << c.code << ": " << printed;
+    EXPECT_EQ(cell(2, 1), c.cell) << c.code;
   }
-  EXPECT_EQ(cell(2, 1), '1');
 
   Post("tilemap_regen_tile 8");
   EXPECT_EQ(cell(3, 1), '1');

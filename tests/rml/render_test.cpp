@@ -111,9 +111,10 @@ TEST_F(RenderTest, PositionedElementsDrawByZIndexAndHiddenDocumentsDrawNothing) 
   EXPECT_TRUE(render.draws.empty());
 }
 
-// Documents draw by their body's z-index, in load order where it is equal: a document that lies
-// lower (a HUD under the menus) stays under one loaded before it, also once it is loaded again,
-// and the pointer reaches the document on top.
+// Documents draw by their body's z-index, in load order where it is equal (a document loaded
+// again goes after the others of its z-index): a document that lies lower (a HUD under the
+// menus) stays under one loaded before it, also once it is loaded again, and the pointer reaches
+// the document on top.
 TEST_F(RenderTest, DocumentsDrawByTheirBodysZIndexAlsoAfterAReload) {
   // Each document draws one square, at a height of its own; only the squares take the pointer.
   const auto square = [](int top, const char* body) {
@@ -131,18 +132,20 @@ TEST_F(RenderTest, DocumentsDrawByTheirBodysZIndexAlsoAfterAReload) {
     return tops;
   };
   Rml::ElementDocument* menu = Show(square(10, ""), "menu.rml");
+  Rml::ElementDocument* dialog = Show(square(20, ""), "dialog.rml");
   Show(square(100, "z-index: 2;"), "top.rml");
   Rml::ElementDocument* hud = Show(square(30, "z-index: -1;"), "hud.rml");
-  EXPECT_EQ(drawnTops(), (std::vector<float>{30, 10, 100}));
+  EXPECT_EQ(drawnTops(), (std::vector<float>{30, 10, 20, 100}));
+  EXPECT_EQ(context->GetElementAtPoint({5, 45}), dialog->GetElementById("square"));
 
-  // Both loaded again, the HUD last.
+  // Both loaded again, the HUD last: the menu now comes after the dialog of equal z-index.
   menu->Close();
   menu = Show(square(10, ""), "menu.rml");
   hud->Close();
   hud = Show(square(30, "z-index: -1;"), "hud.rml");
-  EXPECT_EQ(drawnTops(), (std::vector<float>{30, 10, 100}));
+  EXPECT_EQ(drawnTops(), (std::vector<float>{30, 20, 10, 100}));
 
-  // Where the squares of the menu and the HUD overlap, the menu's takes the pointer.
+  // Where the squares of the menu, the dialog and the HUD overlap, the menu's takes the pointer.
   EXPECT_EQ(context->GetElementAtPoint({5, 45}), menu->GetElementById("square"));
   EXPECT_EQ(context->GetElementAtPoint({5, 75}), hud->GetElementById("square"));
 }

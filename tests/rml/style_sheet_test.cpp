@@ -1,8 +1,10 @@
 // Style sheets: each fault is reported on its own line of the file, in rules, keyframes and
 // sprite sheets alike, after comments and blocks that span lines; a later keyframes block or
-// sprite of a name replaces the earlier one.
+// sprite of a name replaces the earlier one; keyframes are kept in order of their position.
 
 #include "rml/style_sheet.h"
+
+#include <vector>
 
 #include "tests/rml/rml_test_support.h"
 
@@ -52,6 +54,17 @@ TEST_F(StyleSheetTest, EachFaultNamesItsLine) {
   for (const auto& line : expected) EXPECT_EQ(system.Count(line.message), 1) << line.message;
   EXPECT_EQ(system.messages.size(), std::size(expected));
   EXPECT_NE(sheet.FindSprite("good"), nullptr);
+}
+
+TEST_F(StyleSheetTest, KeyframesWrittenOutOfOrderAreKeptByPosition) {
+  Rml::StyleSheet sheet;
+  sheet.Parse("@keyframes k { to { opacity: 1; } 50% { opacity: 0.2; } from { opacity: 0; } }",
+              "order.rcss");
+  const Rml::KeyframesRule* keyframes = sheet.FindKeyframes("k");
+  ASSERT_NE(keyframes, nullptr);
+  std::vector<float> positions;
+  for (const Rml::Keyframe& keyframe : keyframes->keyframes) positions.push_back(keyframe.position);
+  EXPECT_EQ(positions, (std::vector<float>{0.f, 0.5f, 1.f}));
 }
 
 TEST_F(StyleSheetTest, LaterKeyframesAndSpritesOfANameReplaceEarlierOnes) {

@@ -47,6 +47,7 @@ class MainMenuTest : public menu_test::MenuEngine {
     managerLinks.backTriggered = [this] { return back; };
     managerLinks.settings.save = [this] {
       ++saves;
+      log.push_back("settings saved");
       return true;
     };
     managerLinks.settings.fullscreen = [this] { return fullscreenSetting; };
@@ -147,7 +148,8 @@ TEST_F(MainMenuTest, SettingsShowTheSavedValuesAndApplyPostsTheChoice) {
   EXPECT_TRUE(Element("audio-off")->HasAttribute("checked"));
   EXPECT_TRUE(Element("windowed")->HasAttribute("checked"));
   Click("apply-settings-menu-button");
-  EXPECT_THAT(Posted(), ElementsAre("mute", "windowed"));
+  // Saved after the settings took the choice, so the file holds the new one.
+  EXPECT_THAT(Posted(), ElementsAre("mute", "windowed", "settings saved"));
   EXPECT_EQ(saves, 1);
   EXPECT_THAT(VisiblePanels(), ElementsAre("settings-content"));
 }
@@ -341,6 +343,16 @@ TEST_F(MainMenuTest, TheWheelParksTheHiddenCursorOverTheDiaryTableWhileItTurns) 
   menus->Update(0.1f);
   EXPECT_TRUE(cursorHidden);
   menus->Update(0.1f);
+  EXPECT_FALSE(cursorHidden);
+  EXPECT_EQ(cursor, glm::vec2(900.0f, 500.0f));
+
+  // Closed (Escape) while the wheel has the cursor hidden: the cursor comes back at once.
+  wheel = -1.0f;
+  menus->Update(0.016f);
+  ASSERT_TRUE(cursorHidden);
+  wheel = 0.0f;
+  PressBack();
+  EXPECT_FALSE(Element("diary-content")->IsClassSet("visible"));
   EXPECT_FALSE(cursorHidden);
   EXPECT_EQ(cursor, glm::vec2(900.0f, 500.0f));
 }

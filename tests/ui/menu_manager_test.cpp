@@ -152,6 +152,13 @@ TEST_F(MenuManagerTest, HudWordsReachTheHud) {
   EXPECT_FALSE(hud.Results().shown);
   Post("show_results win");
   EXPECT_TRUE(hud.Results().run.won);
+  // The first word decides; words after it are ignored, and without a word nothing shows.
+  Post("show_results lose");
+  Post("show_results win extra");
+  EXPECT_TRUE(hud.Results().run.won);
+  Post("hide_results");
+  Post("show_results");
+  EXPECT_FALSE(hud.Results().shown);
 
   // Hints: an empty duration is 4.5 s; a wrong argument count asks for an empty hint, which
   // the queue drops.

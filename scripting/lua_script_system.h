@@ -72,9 +72,10 @@ class MessagingManager;
 // is near what they need; an endless loop is stopped within a few tens of milliseconds.
 inline constexpr std::uint64_t kScriptInstructionsPerCall = 10'000'000;
 inline constexpr std::size_t kScriptMemoryBytes = std::size_t{256} << 20;
-// Call levels a script call may nest. The game's scripts reach CALL_LEVELS_MEASURED (an
-// update calling a module function calling an API function); Lua's own limit is about 200,000
-// levels, which a runaway recursion takes seconds to fill, and a traceback as long to print.
+// Call levels a script call may nest. The game's scripts reach 8 from the splash to the
+// results (the tutorial's director calling, through the API and a message, a function of the
+// player's blocks); Lua's own stack holds about 200,000 levels, which a runaway recursion takes
+// seconds to fill and unwind, where 200 take well under a millisecond.
 inline constexpr int kScriptCallLevels = 200;
 // After a memory failure, scripts run again from the next scene on only when a collection
 // brings the state below this share of its limit.

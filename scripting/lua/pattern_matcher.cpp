@@ -29,8 +29,10 @@ class DepthScope {
 }  // namespace
 
 bool MatchesPatternClass(unsigned char c, unsigned char letter) {
+  // Class letters are ASCII: an upper-case one names the complement of its lower-case class.
+  const bool upper = letter >= 'A' && letter <= 'Z';
   bool matches = false;
-  switch (std::tolower(letter)) {
+  switch (upper ? letter - 'A' + 'a' : letter) {
     case 'a':
       matches = std::isalpha(c) != 0;
       break;
@@ -64,7 +66,7 @@ bool MatchesPatternClass(unsigned char c, unsigned char letter) {
     default:
       return letter == c;  // an escaped character stands for itself
   }
-  return std::isupper(letter) != 0 ? !matches : matches;
+  return upper ? !matches : matches;
 }
 
 PatternMatcher::PatternMatcher(std::string_view subject, std::string_view pattern,

@@ -333,11 +333,13 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
       "local t = {} for i = 1, 1e9 do t[i] = i end",
       "local t = {} for i = 1, 1e9 do t[i] = tostring(i) .. 'padding' end",
       "return string.rep('x', 1 << 30)",
-      "kept = {} for i = 1, 1e9 do kept[#kept + 1] = {i} end",
       // A script's pcall does not catch running out of memory: each new try would fill the
       // state again and cost another full collection of it.
-      "while true do pcall(function() local t = {} for i = 1, 1e9 do t[i] = i end end) end",
+      "local fill = function() local t = {} for i = 1, 1e9 do t[i] = i end end "
+      "while true do pcall(fill) end",
       "while true do pcall(string.rep, 'x', 1 << 30) end",
+      // Last: what it keeps is let go below.
+      "kept = {} for i = 1, 1e9 do kept[#kept + 1] = {i} end",
   };
   for (const char* source : growing) {
     SCOPED_TRACE(source);

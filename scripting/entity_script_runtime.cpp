@@ -25,6 +25,29 @@ void LuaScriptSystem::ReportLuaError(std::string_view file, std::string_view err
   errorLog.Report(file, error, Now());
 }
 
+void LuaScriptSystem::ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome) {
+  ReportLuaError(file, outcome.error);
+  if (outcome.status != lua::Status::memory || stoppedForMemory) return;
+  stoppedForMemory = true;
+  ReportLuaError(file, "the scripts hold the most memory they may (" +
+                           std::to_string(lua.MemoryLimit() >> 20) +
+                           " MiB): no script runs until the next scene");
+}
+
+void LuaScriptSystem::RetryAfterMemoryFailure() {
+  if (!stoppedForMemory) return;
+  lua.CollectGarbage();
+  const std::size_t held = lua.MemoryInUse();
+  const std::size_t limit = lua.MemoryLimit();
+  if (static_cast<double>(held) < kScriptMemoryResumeFraction * static_cast<double>(limit)) {
+    stoppedForMemory = false;
+    return;
+  }
+  ReportLuaError("scene_load", "the scripts still hold " + std::to_string(held >> 20) +
+                                   " MiB of at most " + std::to_string(limit >> 20) +
+                                   " MiB after a collection: no script runs in this scene");
+}
+
 double LuaScriptSystem::Now() const {
   if (DECS::HasInstance()) return DECS::Instance().Clock().Now();
   return SteadyEngineClock().Now();
@@ -59,6 +82,7 @@ std::uint64_t LuaScriptSystem::SerialOf(int entity) const {
 
 void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
                                        const std::string& path) {
+  if (stoppedForMemory) return;
   lua::Reference environment = lua.NewEnvironment();
   const std::string file = AliasOf(entity) + "->" + name;
   // Copied: a script's init may load other scripts, and the cache may grow meanwhile.
@@ -66,7 +90,7 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   const std::uint64_t serial = SerialOf(entity);
   lua::ChunkOutcome chunk = lua.RunChunk(source, &environment);
   if (!chunk.ok()) {
-    ReportLuaError(file, chunk.error);
+    ReportFailedCall(file, chunk);
     return;
   }
   // The chunk's top level may have destroyed its own entity or dropped every record; the
@@ -81,12 +105,13 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   const lua::Reference init = chunk.result.Get("init");
   if (init.Valid()) {
     const lua::CallOutcome outcome = lua.Call(init, entity);
-    if (!outcome.ok()) ReportLuaError(AliasOf(entity), outcome.error);
+    if (!outcome.ok()) ReportFailedCall(AliasOf(entity), outcome);
   }
   environment.RawSet("behavior", chunk.result);
 }
 
 void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
+  if (stoppedForMemory) return;
   const std::size_t blank = message.find(' ');
   const std::string functionName(message.substr(0, blank));
   const std::string argument =
@@ -109,6 +134,7 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
   }
 
   for (const ScriptCall& call : calls) {
+    if (stoppedForMemory) return;
     // Skip a script whose record was dropped or replaced by an earlier call.
     const auto record = entityScripts.find(call.entity);
     if (record == entityScripts.end()) continue;
@@ -120,8 +146,8 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
     if (!function.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(function, argument);
     if (!outcome.ok()) {
-      ReportLuaError(AliasOf(call.entity) + "->" + call.script + "->" + std::string(message),
-                     outcome.error);
+      ReportFailedCall(AliasOf(call.entity) + "->" + call.script + "->" + std::string(message),
+                       outcome);
     }
   }
 }

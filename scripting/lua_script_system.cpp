@@ -64,6 +64,7 @@ std::string_view StateKey(std::string_view name) {
 lua::Limits GameScriptLimits() {
   return {.memoryBytes = kScriptMemoryBytes,
           .instructionsPerCall = kScriptInstructionsPerCall,
+          .callLevels = kScriptCallLevels,
           .stopRequested = &os::CloseRequestPending};
 }
 
@@ -109,7 +110,7 @@ bool LuaScriptSystem::LoadLibraryScript(std::string_view globalName, std::string
   // Named after the file, so Lua's messages say "<path>:<line>:".
   const lua::ChunkOutcome outcome = lua.RequireModule(globalName, source, "@" + path);
   if (!outcome.ok()) {
-    ReportLuaError(path, outcome.error);
+    ReportFailedCall(path, outcome);
     return false;
   }
   return true;
@@ -117,8 +118,10 @@ bool LuaScriptSystem::LoadLibraryScript(std::string_view globalName, std::string
 
 void LuaScriptSystem::Update(float dt) {
   errorLog.PrintDueCounts(Now());
+  if (stoppedForMemory) return;
   RunDelayedCalls();
   ForEachEntity([this, dt](int entity) {
+    if (stoppedForMemory) return;
     const auto record = entityScripts.find(entity);
     if (record == entityScripts.end() || !record->second.loaded) {
       LoadScriptsOf(entity);
@@ -185,6 +188,7 @@ void LuaScriptSystem::UpdateScriptsOf(int entity, float dt) {
   const std::vector<std::pair<std::string, lua::Reference>> scripts(record.scripts.begin(),
                                                                     record.scripts.end());
   for (const auto& [name, environment] : scripts) {
+    if (stoppedForMemory) return;
     const auto current = entityScripts.find(entity);
     if (current == entityScripts.end() || current->second.serial != serial) return;
     const auto stored = current->second.scripts.find(name);
@@ -197,7 +201,7 @@ void LuaScriptSystem::UpdateScriptsOf(int entity, float dt) {
     const lua::Reference update = behavior.Get("update");
     if (!update.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(update, dt);
-    if (!outcome.ok()) ReportLuaError(AliasOf(entity) + "->" + name, outcome.error);
+    if (!outcome.ok()) ReportFailedCall(AliasOf(entity) + "->" + name, outcome);
   }
 }
 

@@ -19,11 +19,16 @@
 // failing every frame) is printed once, then counted: a line with the count comes at most every
 // few seconds (script_error_log.h). "scene_load" starts afresh.
 //
-// Limits: a script call that runs more than kScriptInstructionsPerCall instructions is stopped
-// with a Lua error (an endless loop in `update` cannot freeze the game), and so is one running
-// when Ctrl+C or a termination request arrives, so the main loop gets to close the game; the
-// state holds at most kScriptMemoryBytes (a table growing without end fails with a memory
-// error). Both are reported as any script error.
+// Limits: a script call that runs more than kScriptInstructionsPerCall instructions, or nests
+// its calls deeper than kScriptCallLevels, is stopped with a Lua error (an endless loop or
+// recursion cannot freeze the game), and so is one running when Ctrl+C or a termination
+// request arrives, so the main loop gets to close the game. All are reported as any script
+// error. The state holds at most kScriptMemoryBytes, for all scripts together: once a call
+// fails for memory (reported as any script error, then a line saying the scripts stop), no
+// script runs until "scene_load", which drops the records and collects the state once; if the
+// scripts still hold more than kScriptMemoryResumeFraction of the limit, they stay stopped for
+// that scene, with a line. Each refused allocation costs Lua a collection of the whole state,
+// so an update never runs more than one.
 //
 // The system owns the Lua state and the component binder. At Init it lists the binder and the
 // state with the component manager; at Shutdown it takes both back.
@@ -67,8 +72,16 @@ class MessagingManager;
 // is near what they need; an endless loop is stopped within a few tens of milliseconds.
 inline constexpr std::uint64_t kScriptInstructionsPerCall = 10'000'000;
 inline constexpr std::size_t kScriptMemoryBytes = std::size_t{256} << 20;
+// Call levels a script call may nest. The game's scripts reach 8 from the splash to the
+// results (the tutorial's director calling, through the API and a message, a function of the
+// player's blocks); Lua's own stack holds about 200,000 levels, which a runaway recursion takes
+// seconds to fill and unwind, where 200 take well under a millisecond.
+inline constexpr int kScriptCallLevels = 200;
+// After a memory failure, scripts run again from the next scene on only when a collection
+// brings the state below this share of its limit.
+inline constexpr double kScriptMemoryResumeFraction = 0.875;
 
-// The game's limits: the two above, and a stop while Ctrl+C or a termination request waits for
+// The game's limits: the three above, and a stop while Ctrl+C or a termination request waits for
 // the main loop.
 lua::Limits GameScriptLimits();
 
@@ -185,10 +198,19 @@ class LuaScriptSystem : public BaseSystem, public EntityScriptEraser {
   const std::string& SourceOf(const std::string& path, std::string_view reportAs);
   // Removes the binder and the state from the component manager, if they are listed there.
   void ReleaseBinder();
+  // Reports a failed call or chunk of `file`; a memory failure stops every script until the
+  // next "scene_load".
+  void ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome);
+  // At "scene_load" after a memory failure: collects the state once and lets scripts run again
+  // when it holds little enough, else says they stay stopped for the scene.
+  void RetryAfterMemoryFailure();
 
   // Calls taken off the queue by the running update and waiting for their entity's scripts;
   // they go back to the end of the queue once the update has run the others.
   std::deque<DelayedCall> heldCalls;
   std::uint64_t nextSerial = 1;
+  // True from a call's memory failure until a scene starts with the state below its limit: no
+  // script runs meanwhile.
+  bool stoppedForMemory = false;
 };
 DECLARE_TYPE_NAME(class, LuaScriptSystem);

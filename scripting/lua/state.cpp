@@ -3,12 +3,14 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
 #include "scripting/lua/detail/state_data.h"
+#include "scripting/lua/string_patterns.h"
 
 namespace lua {
 namespace {
@@ -96,15 +98,44 @@ int LoadFileText(lua_State* L) {
 
 // pcall and xpcall that let a stopped call go on stopping: when the stop error reaches them,
 // they raise it again instead of returning it, so the script cannot carry on past its stop.
+// Running out of memory stops the call too: a script that caught it would only fail again,
+// each time after a full emergency collection of the whole state.
 int ProtectedCallKeepingStops(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  if (detail::GetStateData(L)->stopping && !lua_toboolean(L, 1)) {
+  detail::StateData* data = detail::GetStateData(L);
+  if ((data->stopping || data->memoryRefused) && !lua_toboolean(L, 1)) {
+    data->stopping = true;
     lua_settop(L, 2);
     return lua_error(L);
   }
   return lua_gettop(L);
+}
+
+// setmetatable as the manual gives it, except that it refuses a metatable with a finalizer:
+// Lua runs finalizers with hooks off, so no instruction budget or stop request could end one
+// that loops. Only a raw __gc counts, as it is the one Lua looks at when the metatable is set.
+int SetMetatableWithoutFinalizer(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int kind = lua_type(L, 2);
+  luaL_argexpected(L, kind == LUA_TNIL || kind == LUA_TTABLE, 2, "nil or table");
+  if (kind == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (finalizer) {
+      return luaL_error(L,
+                        "setmetatable: a metatable with a __gc field is refused (scripts "
+                        "may not install finalizers)");
+    }
+  }
+  if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL) {
+    return luaL_error(L, "cannot change a protected metatable");
+  }
+  lua_settop(L, 2);
+  lua_setmetatable(L, 1);
+  return 1;
 }
 
 // Lua's allocator contract, counting what is held and refusing to grow past the limit.
@@ -117,9 +148,14 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     return nullptr;
   }
   if (newSize > oldSize && data->memoryLimit != 0) {
-    const std::size_t allowed =
-        data->memoryLimit + (data->callDepth == 0 ? data->memoryLimit / 16 : 0);
-    if (data->memoryInUse - oldSize + newSize > allowed) return nullptr;
+    // Past the limit, Lua collects the whole state and asks again; after one refusal, the
+    // failing call ends in the margin, so its error and traceback need no further collection.
+    const bool margin = data->callDepth == 0 || data->memoryRefused;
+    const std::size_t allowed = data->memoryLimit + (margin ? data->memoryLimit / 16 : 0);
+    if (data->memoryInUse - oldSize + newSize > allowed) {
+      if (data->callDepth != 0) data->memoryRefused = true;
+      return nullptr;
+    }
   }
   void* grown = std::realloc(block, newSize);
   if (grown == nullptr) return nullptr;
@@ -127,40 +163,63 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
   return grown;
 }
 
-// Stops the running call with an error naming the line the script was on (level 0: a hook
-// runs inside the function it interrupts).
-[[noreturn]] void Stop(lua_State* L, detail::StateData& data) {
+// Stops the running call with an error naming the line the script was on: `level` 0 from a
+// hook, which runs inside the function it interrupts; 1 from a C function the script called.
+[[noreturn]] void Stop(lua_State* L, detail::StateData& data, int level) {
   data.stopping = true;
-  luaL_where(L, 0);
+  luaL_where(L, level);
   lua_insert(L, -2);
   lua_concat(L, 2);
   lua_error(L);
   std::abort();  // lua_error does not return
 }
 
+// Stops the running call when a stop is requested, its instruction budget is spent or the
+// state's memory limit refused it an allocation (even one that a collection then allowed).
+void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
+  if (data.memoryRefused && !data.stopping) {
+    lua_pushliteral(L, "not enough memory");
+    Stop(L, data, level);
+  }
+  if (data.stopRequested != nullptr && data.stopRequested()) {
+    lua_pushliteral(L, "the script was stopped: the game is closing");
+    Stop(L, data, level);
+  }
+  if (data.instructionsPerCall != 0 && data.instructionsUsed > data.instructionsPerCall) {
+    lua_pushfstring(L,
+                    "the script was stopped after %I instructions in one call, the most a call "
+                    "may run (an endless loop?)",
+                    static_cast<lua_Integer>(data.instructionsPerCall));
+    Stop(L, data, level);
+  }
+}
+
 // Runs every kInstructionStep instructions while script code runs.
 void CountInstructions(lua_State* L, lua_Debug*) {
   detail::StateData* data = detail::GetStateData(L);
   data->instructionsUsed += kInstructionStep;
-  if (data->stopRequested != nullptr && data->stopRequested()) {
-    lua_pushliteral(L, "the script was stopped: the game is closing");
-    Stop(L, *data);
-  }
-  if (data->instructionsPerCall != 0 && data->instructionsUsed > data->instructionsPerCall) {
+  StopPastBudget(L, *data, 0);
+  lua_Debug deeper;
+  if (data->callLevels != 0 && lua_getstack(L, data->callLevels, &deeper) != 0) {
     lua_pushfstring(L,
-                    "the script was stopped after %I instructions in one call, the most a call "
-                    "may run (an endless loop?)",
-                    static_cast<lua_Integer>(data->instructionsPerCall));
-    Stop(L, *data);
+                    "the script was stopped: its calls nest deeper than %d levels (an endless "
+                    "recursion?)",
+                    data->callLevels);
+    Stop(L, *data, 0);
   }
 }
 
 // Marks script code running for the lifetime of the object; the outermost call starts and
-// ends with a fresh instruction count.
+// ends with a fresh instruction count, and starts with a fresh count to the next hook, so a
+// call stops at the same point whatever ran before it (and reports the same error each time).
 class CallScope {
  public:
   explicit CallScope(lua_State* L) : data_(*detail::GetStateData(L)) {
-    if (data_.callDepth++ == 0) Restart();
+    if (data_.callDepth++ != 0) return;
+    Restart();
+    if (lua_Hook hook = lua_gethook(L); hook != nullptr) {
+      lua_sethook(L, hook, lua_gethookmask(L), lua_gethookcount(L));
+    }
   }
   ~CallScope() {
     if (--data_.callDepth != 0) return;
@@ -176,16 +235,27 @@ class CallScope {
   void Restart() {
     data_.instructionsUsed = 0;
     data_.stopping = false;
+    data_.memoryRefused = false;
   }
   detail::StateData& data_;
 };
 
-// The error text of a failed call or chunk; a memory error names the limit it ran into.
+// The status of a call that ended with `status`, read before the call's scope ends: a call
+// that failed after the memory limit refused it an allocation failed for memory, whatever
+// error reached C++ (a script's pcall, or the stop that followed, may have changed it).
+int CallStatus(lua_State* L, int status) {
+  if (status != LUA_OK && detail::GetStateData(L)->memoryRefused) return LUA_ERRMEM;
+  return status;
+}
+
+// The error text of a failed call or chunk; a memory error names the limit it ran into, at
+// the end of its first line.
 std::string ErrorText(lua_State* L, int status, bool& isString) {
   std::string text = ErrorValue(L, isString);
   const std::size_t limit = detail::GetStateData(L)->memoryLimit;
   if (status == LUA_ERRMEM && limit != 0) {
-    text += ": the scripts may hold at most " + std::to_string(limit >> 20) + " MiB";
+    const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+    text.insert(lineEnd, ": the scripts may hold at most " + std::to_string(limit >> 20) + " MiB");
   }
   return text;
 }
@@ -216,6 +286,12 @@ void PushModules(lua_State* L) {
 
 }  // namespace
 
+void detail::ChargeWork(lua_State* L, std::uint64_t instructions) {
+  StateData* data = GetStateData(L);
+  data->instructionsUsed += instructions;
+  StopPastBudget(L, *data, 1);
+}
+
 std::string ChunkNameFor(std::string_view source) {
   if (source.size() <= kChunkNameLength) return std::string(source);
   std::string name(source.substr(0, kChunkNameLength));
@@ -226,13 +302,15 @@ std::string ChunkNameFor(std::string_view source) {
 State::State(Limits limits) : data_(std::make_unique<detail::StateData>()) {
   data_->memoryLimit = limits.memoryBytes;
   data_->instructionsPerCall = limits.instructionsPerCall;
+  data_->callLevels = limits.callLevels;
   data_->stopRequested = limits.stopRequested;
   state_ = lua_newstate(&Allocate, data_.get());
   if (state_ == nullptr) throw std::bad_alloc();
   data_->main = state_;
   *static_cast<detail::StateData**>(lua_getextraspace(state_)) = data_.get();
   lua_atpanic(state_, &Panic);
-  if (limits.instructionsPerCall != 0 || limits.stopRequested != nullptr) {
+  if (limits.instructionsPerCall != 0 || limits.callLevels != 0 ||
+      limits.stopRequested != nullptr) {
     lua_sethook(state_, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
   }
 }
@@ -254,6 +332,10 @@ State::~State() {
 
 std::size_t State::MemoryInUse() const { return data_->memoryInUse; }
 
+std::size_t State::MemoryLimit() const { return data_->memoryLimit; }
+
+void State::CollectGarbage() { lua_gc(state_, LUA_GCCOLLECT); }
+
 std::uint64_t State::PeakCallInstructions() const { return data_->peakInstructions; }
 
 void State::OpenLibraries(std::initializer_list<Library> libraries) {
@@ -265,6 +347,8 @@ void State::OpenLibraries(std::initializer_list<Library> libraries) {
         WrapLoader(state_, "loadfile", &LoadFileText);
         WrapLoader(state_, "pcall", &ProtectedCallKeepingStops);
         WrapLoader(state_, "xpcall", &ProtectedCallKeepingStops);
+        lua_pushcfunction(state_, &SetMetatableWithoutFinalizer);
+        lua_setglobal(state_, "setmetatable");
         lua_pushcfunction(state_, &DoFileText);
         lua_setglobal(state_, "dofile");
         break;
@@ -276,6 +360,7 @@ void State::OpenLibraries(std::initializer_list<Library> libraries) {
         break;
       case Library::string:
         luaL_requiref(state_, LUA_STRLIBNAME, luaopen_string, 1);
+        detail::ReplacePatternFunctions(state_);
         break;
     }
     lua_pop(state_, 1);
@@ -313,6 +398,7 @@ Reference State::NewEnvironment() {
   lua_createtable(state_, 0, 1);
   lua_pushglobaltable(state_);
   lua_setfield(state_, -2, "__index");
+  detail::LockMetatable(state_);
   lua_setmetatable(state_, -2);
   return Reference::Pop(state_);
 }
@@ -334,6 +420,7 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
       }
       status = lua_pcall(state_, 0, 1, base + 1);
     }
+    status = CallStatus(state_, status);
   }
   outcome.status = static_cast<Status>(status);
   if (status == LUA_OK) {
@@ -359,7 +446,7 @@ CallOutcome State::FinishCall(int base, int argumentCount) {
   int status = LUA_OK;
   {
     const CallScope running(state_);
-    status = lua_pcall(state_, argumentCount, 0, base + 1);
+    status = CallStatus(state_, lua_pcall(state_, argumentCount, 0, base + 1));
   }
   outcome.status = static_cast<Status>(status);
   if (status != LUA_OK) {
@@ -419,6 +506,7 @@ void State::NewEnumeration(
   lua_setfield(state_, -2, "__index");
   lua_pushcfunction(state_, &RefuseEnumerationWrite);
   lua_setfield(state_, -2, "__newindex");
+  detail::LockMetatable(state_);
   lua_setmetatable(state_, -2);
   lua_setglobal(state_, std::string(name).c_str());
 }

@@ -23,10 +23,18 @@
 // Lifetime: the state owns everything made in it; handles (lua::Reference) still alive when it
 // closes are released first and become empty.
 // Limits (lua::Limits, none by default): a state may be given a memory limit, an instruction
-// budget per call and a stop request. Past the memory limit an allocation fails as Lua's own
-// memory errors do (status memory, "not enough memory: ..."); a call that runs past its budget,
-// or while a stop is requested, is stopped with a Lua error naming the line it was on. A stop
-// cannot be caught by the script's own pcall or xpcall: it ends the whole call from C++.
+// budget per call, a bound on nested call levels and a stop request. Past the memory limit an
+// allocation fails as Lua's own memory errors do (status memory, "not enough memory: ..."); a
+// call that the limit refused an allocation fails for memory even when Lua's emergency
+// collection then let it go on (it is stopped at its next instruction step), since each refusal
+// costs a full collection of the state. A call that runs past its budget, nests deeper than its
+// call levels, or runs while a stop is requested, is stopped with a Lua error naming the line it
+// was on. Neither a stop nor a memory failure can be caught by the script's own pcall or xpcall:
+// it ends the whole call from C++. The string library's pattern functions count their work
+// against the budget too (string_patterns.h).
+// Finalizers: scripts cannot install one. setmetatable refuses a metatable whose raw __gc is
+// set (Lua runs finalizers with hooks off, so nothing could stop one that never returns), and
+// the metatables the binding makes (usertypes, enumerations, environments) are locked.
 // Files: dofile and loadfile read named regular files only; without a name (standard input),
 // or for a pipe or device, dofile raises an error and loadfile returns nil and the message.
 
@@ -63,6 +71,11 @@ struct Limits {
   // Virtual-machine instructions one call from C++ (RunChunk, Call, RequireModule) may run,
   // nested calls from C++ included; counted in steps of kInstructionStep.
   std::uint64_t instructionsPerCall = 0;
+  // Call levels script code may nest (a level is a Lua or C function on the call stack, the
+  // outermost function called from C++ being level 1). Checked every kInstructionStep
+  // instructions: a call found deeper is stopped, so an endless recursion ends in a few
+  // milliseconds instead of filling Lua's own stack of about 200,000 levels first.
+  int callLevels = 0;
   // Asked every kInstructionStep instructions while script code runs; true stops the running
   // call. Must be cheap and must not use the state.
   bool (*stopRequested)() = nullptr;
@@ -98,6 +111,10 @@ class State {
 
   // Bytes the state holds now.
   std::size_t MemoryInUse() const;
+  // The memory limit in bytes; 0 without one.
+  std::size_t MemoryLimit() const;
+  // Runs a full garbage collection.
+  void CollectGarbage();
   // The most instructions any call from C++ has run so far (in steps of kInstructionStep; 0
   // without an instruction budget or stop request, which are what count them).
   std::uint64_t PeakCallInstructions() const;

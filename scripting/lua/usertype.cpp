@@ -97,6 +97,11 @@ std::string_view DescribeValue(lua_State* L, int index) {
   return lua_typename(L, lua_type(L, index));
 }
 
+void LockMetatable(lua_State* L) {
+  lua_pushliteral(L, "locked");
+  lua_setfield(L, -2, "__metatable");
+}
+
 void SetDisplayName(Field& field, std::string_view typeName, std::string_view fieldName) {
   std::string text(typeName);
   text += '.';
@@ -130,6 +135,7 @@ Reference CreateUsertype(lua_State* L, std::string_view name, const TypeTag* tag
     lua_pushcfunction(L, &CollectBox);
     lua_setfield(L, -2, "__gc");
   }
+  LockMetatable(L);
   lua_rawsetp(L, LUA_REGISTRYINDEX, tag);
   return fields;
 }
@@ -138,6 +144,7 @@ void SetHeldMetatable(lua_State* L) {
   if (luaL_newmetatable(L, kHeldMetatableKey)) {
     lua_pushcfunction(L, &CollectHeld);
     lua_setfield(L, -2, "__gc");
+    LockMetatable(L);
   }
   lua_setmetatable(L, -2);
 }

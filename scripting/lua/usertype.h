@@ -10,7 +10,8 @@
 // Each type has one metatable, kept in the Lua registry under the type's tag (never under a
 // global name, so a global of the same name can be anything). A userdata of the type holds the
 // tag and a pointer: to C++ storage (a reference, from a getter or a member), or to a copy that
-// the userdata owns (a result by value).
+// the userdata owns (a result by value). The metatable is locked (LockMetatable): scripts see
+// "locked" from getmetatable and cannot replace it.
 //
 // Field semantics:
 //   - Member: reading a field of a bound type (Vec3, a matrix) gives a userdata referring to
@@ -55,6 +56,11 @@ struct Field {
   void (*set)(lua_State* L, void* object, int valueIndex, const Field* field);
   char displayName[64];  // "Type._field", for messages
 };
+
+// Gives the metatable at the top of the stack a __metatable field, so getmetatable shows scripts
+// "locked" instead of the table and setmetatable refuses to replace it: a script can then
+// neither put a finalizer (__gc) on the binding's values nor change how they behave.
+void LockMetatable(lua_State* L);
 
 void SetDisplayName(Field& field, std::string_view typeName, std::string_view fieldName);
 

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/component_manager.h"
+#include "engine/whole_file.h"
 #include "platform/os/close_request.h"
 #include "scripting/lua_component_binder.h"
+#include "tests/scripting/lua/lua_test_support.h"
 #include "tests/scripting/script_system_fixture.h"
 #include "tests/support/engine_fixture.h"
 
@@ -327,10 +330,63 @@ TEST(GameLibraryScripts, LoadWithoutErrorsAndWork) {
   EXPECT_TRUE(check.ok()) << check.error;
 }
 
+// The game's own pattern uses give what they gave on Lua's own string functions.
+TEST(GameLibraryScripts, PatternUsesGiveTheirResults) {
+  LuaScriptSystem system;
+  system.lua.OpenLibraries(
+      {lua::Library::base, lua::Library::math, lua::Library::table, lua::Library::string});
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(system.LoadLibraryScript("Utilities", "lua_utilities.lua"));
+  ASSERT_TRUE(system.LoadLibraryScript("PlayerData", "lua_playerdata.lua"));
+  ::testing::internal::GetCapturedStdout();
+  const struct {
+    const char* text;
+    const char* words;
+  } splits[] = {
+      {"' a  b '", "a|b"},
+      {"'12 -3.5 0'", "12|-3.5|0"},
+      {"'\\tone\\ntwo  three\\r'", "one|two|three"},
+      {"''", ""},
+      {"nil", ""},
+      {"'single'", "single"},
+  };
+  for (const auto& [text, words] : splits) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(lua_test::Eval(system.lua, std::string("return table.concat(Utilities.SplitWords(") +
+                                             text + "), '|')"),
+              words);
+  }
+
+  // player_health.lua: an alias naming an enemy or a hazard, in any case, hurts on touch.
+  std::vector<std::string> sent;
+  system.lua.SetFunction("SendMessage", [&sent](std::string message) { sent.push_back(message); });
+  const struct {
+    const char* alias;
+    bool hurts;
+  } touches[] = {
+      {"Enemy_2", true}, {"lavaHazard", true}, {"bossENEMY", true}, {"player", false},
+      {"enem", false},   {"", false},          {"e.nemy", false},   {"hazar%d", false},
+  };
+  std::string source;
+  ASSERT_EQ(ReadWholeFile("./GAME/Scripts/player_health.lua", source), WholeFileRead::kRead);
+  for (const auto& [alias, hurts] : touches) {
+    SCOPED_TRACE(alias);
+    sent.clear();
+    lua::Reference environment = system.lua.NewEnvironment();
+    ASSERT_TRUE(system.lua.RunChunk(source, &environment).ok());
+    ASSERT_TRUE(system.lua.RunChunk("PlayerData.Reset()").ok());
+    const lua::CallOutcome touched =
+        system.lua.Call(environment.Get("Collision_Resolve"), std::string(alias));
+    ASSERT_TRUE(touched.ok()) << touched.error;
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "player_took_damage") != sent.end(), hurts);
+  }
+}
+
 }  // namespace
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -351,8 +407,10 @@ TEST_F(ScriptLimitsTest, AScriptPastItsLimitsIsReportedOnceAndTheGameGoesOn) {
   } runaways[] = {
       {"loops.lua", "while true do end",
        "the script was stopped after 1000000 instructions in one call"},
-      {"grows.lua", "grown = grown or {} for i = 1, 1e9 do grown[i] = ('x'):rep(65536) .. i end",
-       "not enough memory: the scripts may hold at most 16 MiB"},
+      {"recurses.lua", "local function f() return 1 + f() end f()",
+       "the script was stopped: its calls nest deeper than 200 levels"},
+      {"matches.lua", "string.find(string.rep('a', 20000), '.-.-.-.-.-.-.-.-.-.-b')",
+       "the script was stopped after 1000000 instructions in one call"},
   };
   Write("steady.lua", "return { update = function() Log('steady') end }");
   for (const auto& [file, update, error] : runaways) {
@@ -375,6 +433,63 @@ TEST_F(ScriptLimitsTest, AScriptPastItsLimitsIsReportedOnceAndTheGameGoesOn) {
     ::testing::internal::GetCapturedStdout();
     Send("scene_load next");
   }
+}
+
+// The memory limit covers every script together: after a call fails for memory, running any
+// script again would only fail again, each time after a full collection of the state.
+TEST_F(ScriptLimitsTest, AMemoryFailureStopsEveryScriptUntilASceneStartsWithRoom) {
+  const std::string fill = "for i = 1, 1e9 do hoard[i] = ('x'):rep(65536 + i) end";
+  Write("grows.lua", "return { update = function() hoard = hoard or {} " + fill + " end }");
+  Write("hoards.lua",
+        "return { update = function() _G.hoard = _G.hoard or {} local hoard = _G.hoard " + fill +
+            " end }");
+  Write("steady.lua",
+        "function Ping() Log('ping') end\n"
+        "return { update = function() Log('steady') end }");
+  Spawn("steady", {"main steady.lua"});
+  Step();
+
+  // The grown table lives in the script's own environment, which the scene's end drops.
+  const int grows = Spawn("grows", {"main grows.lua"});
+  Step();
+  const std::string failure = Step();
+  EXPECT_THAT(failure, HasSubstr("IN FILE: grows->main\nERROR: not enough memory: the scripts "
+                                 "may hold at most 16 MiB\n"));
+  EXPECT_THAT(failure, HasSubstr("IN FILE: grows->main\nERROR: the scripts hold the most memory "
+                                 "they may (16 MiB): no script runs until the next scene\n"));
+  TakeLog();
+  for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(Step(), "");
+  EXPECT_EQ(Send("lua_call Ping"), "");
+  EXPECT_THAT(TakeLog(), ::testing::IsEmpty()) << "no script ran";
+
+  ::testing::internal::CaptureStdout();
+  decs->DestroyEntity(grows);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Send("scene_load next"), "");
+  Step();
+  Step();
+  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("steady"));
+
+  // A hoard in the shared globals outlives the scene: the scripts stay stopped for the next one.
+  const int hoards = Spawn("hoards", {"main hoards.lua"});
+  Step();
+  EXPECT_THAT(Step(), HasSubstr("no script runs until the next scene"));
+  TakeLog();
+  ::testing::internal::CaptureStdout();
+  decs->DestroyEntity(hoards);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(Send("scene_load next"),
+              AllOf(HasSubstr("IN FILE: scene_load\nERROR: the scripts still hold "),
+                    HasSubstr(" MiB of at most 16 MiB after a collection: no script runs in "
+                              "this scene\n")));
+  Step();
+  Step();
+  EXPECT_THAT(TakeLog(), ::testing::IsEmpty());
+  ASSERT_TRUE(system->lua.RunChunk("hoard = nil").ok());
+  EXPECT_EQ(Send("scene_load next"), "");
+  Step();
+  Step();
+  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("steady"));
 }
 
 // The game's limits without the instruction budget: only a close request can stop a script.

@@ -21,6 +21,7 @@ struct StateData {
   // The state's limits (see lua::Limits in state.h).
   std::size_t memoryLimit = 0;
   std::uint64_t instructionsPerCall = 0;
+  int callLevels = 0;
   bool (*stopRequested)() = nullptr;
 
   // Bytes the state's allocator has handed out and not taken back.
@@ -34,7 +35,16 @@ struct StateData {
   // Set once the running call has been stopped (budget spent, or a stop requested); until the
   // outermost call returns, a script's pcall does not catch the stop.
   bool stopping = false;
+  // Set once the memory limit has refused an allocation of the running call; the call then
+  // ends as a memory failure.
+  bool memoryRefused = false;
 };
+
+// Counts `instructions` of work a C function did for the running call (instructions its
+// script did not run on the virtual machine, such as matching a pattern) and stops the call,
+// naming the line of the script that called the function, when its budget is spent or a stop
+// is requested. To be called only from a C function called by a script.
+void ChargeWork(lua_State* L, std::uint64_t instructions);
 
 inline StateData* GetStateData(lua_State* L) {
   return *static_cast<StateData**>(lua_getextraspace(L));

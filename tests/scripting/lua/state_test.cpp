@@ -162,6 +162,45 @@ TEST_F(LuaStateTest, EnumerationTablesAreReadOnly) {
   EXPECT_EQ(Eval(lua, "return ColliderLayer.PLAYER"), "2");
 }
 
+// Lua runs finalizers with hooks off, so a finalizer that loops would hang the game at the next
+// collection whatever the budget: setmetatable refuses a raw __gc, and the tables the binding
+// hands out with a metatable keep it locked.
+TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
+  const std::string refused = "a metatable with a __gc field is refused";
+  const struct {
+    const char* source;
+    const char* error;  // empty: runs
+  } cases[] = {
+      {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+       "]:1: setmetatable: a metatable with a __gc field is refused"},
+      {"setmetatable({}, {__gc = false})", "__gc field is refused"},
+      // Only a raw __gc makes a finalizer, so one reached through __index is harmless; a __gc
+      // added after the metatable was set never runs either.
+      {"setmetatable({}, setmetatable({}, {__index = {__gc = function() while true do end end}}))"
+       " collectgarbage()",
+       ""},
+      {"local mt = {} setmetatable({}, mt) mt.__gc = function() while true do end end "
+       "collectgarbage()",
+       ""},
+      {"getmetatable(Layer).__gc = function() end", "attempt to index a string value"},
+      {"setmetatable(Layer, {})", "cannot change a protected metatable"},
+      {"setmetatable(env, {__index = _G})", "cannot change a protected metatable"},
+  };
+  lua.NewEnumeration("Layer", {{"PLAYER", 2}});
+  lua.SetGlobal("env", lua.NewEnvironment());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.source);
+    const lua::ChunkOutcome outcome = lua.RunChunk(row.source);
+    if (row.error[0] == '\0') {
+      EXPECT_TRUE(outcome.ok()) << outcome.error;
+    } else {
+      EXPECT_THAT(outcome.error, HasSubstr(row.error));
+    }
+  }
+  EXPECT_EQ(Eval(lua, "return getmetatable(Layer)"), "locked");
+  EXPECT_EQ(Eval(lua, "return getmetatable(env)"), "locked");
+}
+
 TEST_F(LuaStateTest, FilesAreReadOnlyWhenNamedAndRegular) {
   testing_support::TempFolder folder;
   const std::string script = (folder.path / "seven.lua").string();
@@ -198,6 +237,7 @@ class LuaLimitsTest : public ::testing::Test {
  protected:
   static constexpr std::uint64_t kBudget = 5'000'000;
   static constexpr std::size_t kMemory = std::size_t{8} << 20;
+  static constexpr int kLevels = 100;
   static bool stop;
 
   void SetUp() override {
@@ -212,6 +252,7 @@ class LuaLimitsTest : public ::testing::Test {
 
   lua::State lua{lua::Limits{.memoryBytes = kMemory,
                              .instructionsPerCall = kBudget,
+                             .callLevels = kLevels,
                              .stopRequested = [] { return stop; }}};
 };
 bool LuaLimitsTest::stop = false;
@@ -244,6 +285,36 @@ TEST_F(LuaLimitsTest, ACallPastItsBudgetIsStoppedWhateverItTries) {
   EXPECT_EQ(Eval(lua, "return tostring(pcall(error, 'x'))"), "false");
 }
 
+// Lua's own stack takes about 200,000 levels to overflow, and seconds to fill and unwind; a
+// recursion through a metamethod overflows the C stack instead, which a script's pcall catches
+// and starts again. Either is stopped at the call levels, long before its budget is spent.
+TEST_F(LuaLimitsTest, ARecursionPastTheCallLevelsIsStopped) {
+  const char* recursions[] = {
+      "local function f() return 1 + f() end return f()",
+      "local function f() return 1 + f() end while true do pcall(f) end",
+      "local t t = setmetatable({}, {__index = function(_, k) return 1 + g(k) end}) "
+      "function g(k) return t[k] end while true do pcall(g, 1) end",
+  };
+  for (const char* source : recursions) {
+    SCOPED_TRACE(source);
+    const lua::ChunkOutcome outcome = lua.RunChunk(source);
+    EXPECT_EQ(outcome.status, lua::Status::runtime);
+    EXPECT_THAT(outcome.error, HasSubstr("\"]:1: the script was stopped: its calls nest deeper "
+                                         "than 100 levels (an endless recursion?)"));
+    EXPECT_LT(lua.PeakCallInstructions(), kBudget / 10);
+  }
+  EXPECT_EQ(Eval(lua,
+                 "local function f(n) if n == 0 then return 0 end return 1 + f(n - 1) end "
+                 "return f(90)"),
+            "90");
+  // A recursion that keeps overflowing the C stack also ends when the game closes.
+  stop = true;
+  const lua::ChunkOutcome stopped = lua.RunChunk(
+      "local t = setmetatable({}, {__index = function(t, k) return t[k] end})\n"
+      "while true do pcall(function() return t.x end) end");
+  EXPECT_THAT(stopped.error, HasSubstr(": the script was stopped: the game is closing"));
+}
+
 TEST_F(LuaLimitsTest, AStopRequestEndsTheRunningCall) {
   const lua::ChunkOutcome loop = lua.RunChunk("return function() while true do end end");
   ASSERT_TRUE(loop.ok());
@@ -262,16 +333,24 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
       "local t = {} for i = 1, 1e9 do t[i] = i end",
       "local t = {} for i = 1, 1e9 do t[i] = tostring(i) .. 'padding' end",
       "return string.rep('x', 1 << 30)",
+      // A script's pcall does not catch running out of memory: each new try would fill the
+      // state again and cost another full collection of it.
+      "local fill = function() local t = {} for i = 1, 1e9 do t[i] = i end end "
+      "while true do pcall(fill) end",
+      "while true do pcall(string.rep, 'x', 1 << 30) end",
+      // Last: what it keeps is let go below.
       "kept = {} for i = 1, 1e9 do kept[#kept + 1] = {i} end",
   };
   for (const char* source : growing) {
     SCOPED_TRACE(source);
     const lua::ChunkOutcome outcome = lua.RunChunk(source);
     EXPECT_EQ(outcome.status, lua::Status::memory);
-    EXPECT_EQ(outcome.error,
-              "sol: memory error: not enough memory: the scripts may hold at most 8 MiB");
+    EXPECT_THAT(outcome.error, AllOf(StartsWith("sol: memory error: "),
+                                     HasSubstr("not enough memory: the scripts may hold at most "
+                                               "8 MiB")));
     EXPECT_LE(lua.MemoryInUse(), kMemory + kMemory / 16);
   }
+  EXPECT_LT(lua.PeakCallInstructions(), kBudget);
   // What a failed script left behind in a global still counts; once it is let go, the state
   // works as before.
   ASSERT_TRUE(lua.RunChunk("kept = nil collectgarbage()").ok());

@@ -130,6 +130,11 @@ TEST_F(LuaUsertypeTest, MethodsCheckSelfAndArgumentCount) {
   EXPECT_EQ(body.touches, 2);
   EXPECT_EQ(body.position.x, 1.5f);
   EXPECT_EQ(Eval(lua, "return GetBody(1):Heavier(2)"), "2.0");
+  lua_State* L = lua.Handle();
+  lua::detail::PushReference(L, &body);
+  ASSERT_TRUE(lua_getmetatable(L, -1));
+  lua_setglobal(L, "BodyMeta");
+  lua_pop(L, 1);
 
   const struct {
     const char* source;
@@ -140,12 +145,13 @@ TEST_F(LuaUsertypeTest, MethodsCheckSelfAndArgumentCount) {
       {"GetBody(1):Push()", "sol: incorrect number of arguments to member variable function"},
       {"local b = GetBody(1); b.Touch(b.position)", "bad self: Body expected, got Vec"},
       {"local b = GetBody(1); b.Touch(5)", "bad self: Body expected, got number"},
-      // The metamethods themselves, called directly with the wrong number of values.
-      {"local b = GetBody(1); getmetatable(b).__index(b)",
+      // The metamethods themselves, called directly with the wrong number of values (scripts
+      // cannot reach the locked metatable; the test hands it over as BodyMeta).
+      {"local b = GetBody(1); BodyMeta.__index(b)",
        "sol: incorrect number of arguments to member variable function"},
-      {"local b = GetBody(1); getmetatable(b).__newindex(b, 'mass')",
+      {"local b = GetBody(1); BodyMeta.__newindex(b, 'mass')",
        "sol: incorrect number of arguments to member variable function"},
-      {"local b = GetBody(1); getmetatable(b).__index(b.position, 'x')",
+      {"local b = GetBody(1); BodyMeta.__index(b.position, 'x')",
        "bad self: Body expected, got Vec"},
   };
   for (const auto& row : cases) {
@@ -170,6 +176,24 @@ TEST_F(LuaUsertypeTest, OwnedCopiesAreReleasedWithTheirUserdata) {
   EXPECT_EQ(Tracked::live, 1);
   EXPECT_EQ(Eval(lua, "return kept.anything"), "nil");
   EXPECT_THAT(Error("kept.anything = 1"), HasSubstr("cannot set Tracked.anything"));
+}
+
+// A script that reached a type's metatable could give every value of the type a finalizer that
+// never returns (Lua runs finalizers with hooks off), or replace the one that frees owned copies.
+TEST_F(LuaUsertypeTest, MetatablesAreLockedAgainstScripts) {
+  lua.NewUsertype<Tracked>("Tracked");
+  lua.SetFunction("MakeTracked", [] { return Tracked{}; });
+  for (const char* value : {"GetBody(1)", "GetBody(1).tint", "MakeTracked()"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Eval(lua, std::string("return getmetatable(") + value + ")"), "locked");
+    EXPECT_THAT(Error(std::string("getmetatable(") + value + ").__gc = function() end"),
+                HasSubstr("attempt to index a string value"));
+    EXPECT_THAT(Error(std::string("setmetatable(") + value + ", {})"),
+                HasSubstr("bad argument #1 to 'setmetatable' (table expected, got "));
+  }
+  // The owned copies are still freed by the binding's own finalizer.
+  ASSERT_TRUE(lua.RunChunk("for i = 1, 10 do MakeTracked() end collectgarbage()").ok());
+  EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST(LuaUsertypeLifetimeTest, OwnedCopiesDieWithTheState) {

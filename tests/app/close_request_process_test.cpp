@@ -157,11 +157,13 @@ TEST(CloseRequestProcessTest, AGameStuckInAnUpdateEndsAtTheCloseDeadlineWithALin
 }
 
 // TERM, then TERM again a moment later (as a session manager may send them): one request, so
-// the game closes through its normal shutdown and saves the settings.
+// the game closes through its normal shutdown and saves the settings. Each update of the
+// director counts to eight million, within the script budget, so the game is still closing
+// when the second TERM comes.
 TEST(CloseRequestProcessTest, ASecondTermWithinASecondIsTheSameRequest) {
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
   testing_support::TempFolder root;
-  CopyGame(root.path, nullptr);
+  CopyGame(root.path, "return { update = function(dt) for i = 1, 8000000 do end end }\n");
   const pid_t game = StartGame(root.path);
   ASSERT_GT(game, 0);
   // Running once the splash scene has loaded.
@@ -172,7 +174,7 @@ TEST(CloseRequestProcessTest, ASecondTermWithinASecondIsTheSameRequest) {
   std::filesystem::remove(settings);
 
   kill(game, SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   kill(game, SIGTERM);
   const int status = WaitForExit(game, 60);
   if (status == -1) return GiveUp(game, root.path, "the game did not close");

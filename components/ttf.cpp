@@ -12,6 +12,7 @@
 
 #include "engine/decs.h"
 #include "engine/resource_provider.h"
+#include "engine/whole_file.h"
 #include "platform/os/file_path.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr int kLastCharacter = 127;
 // The atlas holds at most this many cells across and down (96 characters need 16 x 6).
 constexpr int kMaxColumns = 16;
 constexpr int kMaxRows = 8;
+
+// Largest font file read: 64 MiB, far above any font of the game.
+constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 // The FreeType library and face of one load, released in reverse order on every path.
 class FreeTypeSession {
@@ -114,13 +118,27 @@ bool TTF::LoadFont() {
     return false;
   };
 
+  // FreeType reads the face from this memory for as long as the face lives, so it is declared
+  // before the session that frees the face.
+  std::string fontBytes;
+  if (const WholeFileRead read = ReadWholeFile(_fontFilePath, fontBytes, kMaxFontFileBytes);
+      read != WholeFileRead::kRead) {
+    if (report) {
+      std::printf("ERROR::FREETYPE: Failed to load font\n");
+      std::printf("TTF : '%s': font not opened: it %s\n", _fontFilePath.c_str(),
+                  DescribeWholeFileRead(read, kMaxFontFileBytes).c_str());
+    }
+    reportedFailure = name;
+    return false;
+  }
   FreeTypeSession freeType;
   if (const FT_Error error = FT_Init_FreeType(&freeType.library); error != 0) {
     freeType.library = nullptr;
     return fail("ERROR::FREETYPE: Could not init FreeType Library\n", "library not started", error);
   }
   if (const FT_Error error =
-          FT_New_Face(freeType.library, _fontFilePath.c_str(), 0, &freeType.face);
+          FT_New_Memory_Face(freeType.library, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
+                             static_cast<FT_Long>(fontBytes.size()), 0, &freeType.face);
       error != 0) {
     freeType.face = nullptr;
     return fail("ERROR::FREETYPE: Failed to load font\n", "font not opened", error);

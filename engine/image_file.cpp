@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/whole_file.h"
+
 void ImageFile::Release::operator()(std::uint8_t* data) const { stbi_image_free(data); }
 
 bool ImageFile::Load(const std::string& path, bool flipRows) {
@@ -16,10 +18,19 @@ bool ImageFile::Load(const std::string& path, bool flipRows) {
     return false;
   };
 
+  std::string bytes;
+  if (const WholeFileRead read = ReadWholeFile(path, bytes, kMaxFileBytes);
+      read != WholeFileRead::kRead) {
+    return fail(DescribeWholeFileRead(read, kMaxFileBytes));
+  }
+  // The decoder counts in int; the ceiling keeps the size well inside it.
+  const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int encodedSize = static_cast<int>(bytes.size());
+
   int claimedWidth = 0;
   int claimedHeight = 0;
   int channels = 0;
-  if (stbi_info(path.c_str(), &claimedWidth, &claimedHeight, &channels) == 0) {
+  if (stbi_info_from_memory(encoded, encodedSize, &claimedWidth, &claimedHeight, &channels) == 0) {
     const char* reason = stbi_failure_reason();
     return fail(reason != nullptr ? reason : "cannot be decoded");
   }
@@ -33,17 +44,13 @@ bool ImageFile::Load(const std::string& path, bool flipRows) {
 
   int decodedWidth = 0;
   int decodedHeight = 0;
-  std::uint8_t* decoded = stbi_load(path.c_str(), &decodedWidth, &decodedHeight, &channels, 4);
+  std::uint8_t* decoded =
+      stbi_load_from_memory(encoded, encodedSize, &decodedWidth, &decodedHeight, &channels, 4);
   if (decoded == nullptr) {
     const char* reason = stbi_failure_reason();
     return fail(reason != nullptr ? reason : "cannot be decoded");
   }
   pixels.reset(decoded);
-  // The file could have changed between the two reads.
-  if (decodedWidth != claimedWidth || decodedHeight != claimedHeight) {
-    pixels.reset();
-    return fail("changed while it was read");
-  }
   width = decodedWidth;
   height = decodedHeight;
 

@@ -7,11 +7,13 @@
 //   }
 //   Use(image.Width(), image.Height(), image.Pixels());
 //
-// Every image the game reads (textures, density maps, the window icon) is decoded here. The
-// header is read first and an image whose claimed size is out of range is refused before any
-// pixel memory is allocated, so a small file claiming a huge size costs nothing. Pixels are
-// always four bytes, whatever the file holds; with `flipRows` the bottom row comes first (where
-// GL puts texture coordinate v = 0). The decoder's process-wide settings are never changed.
+// Every image the game reads (textures, density maps, the window icon) is decoded here, from
+// the file's bytes read whole through the operating-system layer (a FIFO, a device or a folder
+// is refused without blocking, as is a file over kMaxFileBytes). The header is read first and an
+// image whose claimed size is out of range is refused before any pixel memory is allocated, so a
+// small file claiming a huge size costs nothing. Pixels are always four bytes, whatever the file
+// holds; with `flipRows` the bottom row comes first (where GL puts texture coordinate v = 0). The
+// decoder's process-wide settings are never changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@ class ImageFile {
   // Largest width or height, and largest pixel count (a 256 MiB picture), accepted.
   static constexpr int kMaxSide = 16384;
   static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+  // Largest file read: 64 MiB, far above any compressed image of the game.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
   // Decodes the file at `path` (used as given), replacing what the object held. False, with
   // Error() set and no pixels, when the file cannot be read or decoded or is too large.

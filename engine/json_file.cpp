@@ -116,7 +116,17 @@ JsonFile& JsonFile::operator=(JsonFile&& other) noexcept {
 bool JsonFile::Open(std::string_view path, const char* mode) {
   Close();
   document = nullptr;
-  file = std::fopen(os::NormalizePath(path).c_str(), mode);
+  const std::string normalized = os::NormalizePath(path);
+  if (std::string_view(mode).find_first_of("wax+") != std::string_view::npos) {
+    file = std::fopen(normalized.c_str(), mode);
+    return file != nullptr;
+  }
+  // A file opened for reading is opened as every other: never blocking, regular files only.
+  WholeFileRead problem = WholeFileRead::kRead;
+  const int descriptor = os::OpenFileForReading(normalized, problem);
+  if (descriptor < 0) return false;
+  file = ::fdopen(descriptor, mode);
+  if (file == nullptr) ::close(descriptor);
   return file != nullptr;
 }
 
@@ -134,7 +144,7 @@ void LoadJsonFile(JsonFile& target, std::string& path) {
   if (result == WholeFileRead::kNotOpened) {
     throw std::runtime_error("Unable to open file for reading: " + path);
   }
-  if (result == WholeFileRead::kTooLarge) {
+  if (result == WholeFileRead::kTooLarge || result == WholeFileRead::kNotRegular) {
     throw std::runtime_error("Unable to read file: " + path + " (it " +
                              DescribeWholeFileRead(result) + ")");
   }

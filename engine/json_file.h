@@ -36,7 +36,8 @@ struct JsonFile {
   JsonFile& operator=(JsonFile&& other) noexcept;
 
   // Sets `document` to null, closes a file still open, and opens the normalized `path` with
-  // the fopen `mode`. Returns whether it opened; `file` stays null when it did not.
+  // the fopen `mode`. Returns whether it opened; `file` stays null when it did not. A mode that
+  // only reads opens a regular file only (os::OpenFileForReading), never a FIFO or a device.
   bool Open(std::string_view path, const char* mode);
 
   // Closes `file` when one is open.
@@ -49,9 +50,10 @@ struct JsonFile {
 // Normalizes `path` in place and parses the whole file into `target.document`, then writes
 // "\nSuccessfully loaded from <path>\n" and a line end to standard output.
 // Throws std::runtime_error "Unable to open file for reading: <path>" when the file does not
-// open ("Unable to read file: <path>" when it opens but cannot be read, as a folder, or is
-// larger than kMaxWholeFileBytes, engine/whole_file.h; "Unable to read file: <path> (arrays
-// and objects are nested deeper than 256 levels at byte N)"), and
+// open ("Unable to read file: <path>" when it opens but cannot be read; "Unable to read file:
+// <path> (it is not a regular file)" for a FIFO, a device or a folder; "Unable to read file:
+// <path> (it is larger than 8388608 bytes)", engine/whole_file.h; "Unable to read file: <path>
+// (arrays and objects are nested deeper than 256 levels at byte N)"), and
 // nlohmann::json::parse_error for malformed JSON (comments are not accepted). On any failure
 // `target.document` keeps its previous value.
 void LoadJsonFile(JsonFile& target, std::string& path);

@@ -28,7 +28,7 @@ TextScanner::TextScanner(std::string_view path, std::size_t maxTokenLength)
   const std::string file = os::NormalizePath(path);
   const WholeFileRead result = ReadWholeFile(file, text);
   opened = result == WholeFileRead::kRead;
-  if (result == WholeFileRead::kTooLarge) {
+  if (result == WholeFileRead::kTooLarge || result == WholeFileRead::kNotRegular) {
     std::printf("TextScanner : '%s' %s; read as empty text\n", file.c_str(),
                 DescribeWholeFileRead(result).c_str());
   }

@@ -149,7 +149,8 @@ std::optional<std::string> ReadShaderFile(const std::string& path) {
   std::string content;
   const WholeFileRead result = ReadWholeFile(file, content);
   if (result == WholeFileRead::kRead) return content;
-  if (result == WholeFileRead::kTooLarge) LogProblem(file, DescribeWholeFileRead(result));
+  if (result == WholeFileRead::kTooLarge || result == WholeFileRead::kNotRegular)
+    LogProblem(file, DescribeWholeFileRead(result));
   return std::nullopt;
 }
 

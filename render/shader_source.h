@@ -15,8 +15,9 @@
 //      an array `<name>[n]` is recorded once per element ("name[0]" ... "name[n-1]").
 //
 // Errors: nothing here throws or stops. A malformed directive or declaration is dropped and a
-// line "Shader : <file>: <what>" goes to stdout; a file that cannot be read, or is larger than
-// kMaxWholeFileBytes (engine/whole_file.h), counts as empty text and is reported with its path.
+// line "Shader : <file>: <what>" goes to stdout; a file that cannot be read counts as empty
+// text, and one that is not a regular file or is larger than kMaxWholeFileBytes
+// (engine/whole_file.h) is also reported with its path.
 
 #include <cstddef>
 #include <functional>

@@ -1,29 +1,46 @@
 #include "rml/file_reader.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace Rml {
 
 bool ReadFileWhole(const String& path, String& contents, String& error, std::size_t max_bytes) {
   contents.clear();
   error.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // Opened without blocking and checked on the descriptor itself: a FIFO would hold open()
+  // until a writer came, and a device or a folder is not a file to read.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
     error = "cannot be opened";
     return false;
   }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    error = "is not a regular file";
+    return false;
+  }
   char buffer[8192];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+  for (;;) {
+    const ssize_t count = ::read(descriptor, buffer, sizeof(buffer));
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot be read";
+      break;
+    }
     // Checked before appending, so no more than the ceiling is ever held.
-    if (contents.size() + count > max_bytes) {
+    if (contents.size() + static_cast<std::size_t>(count) > max_bytes) {
       error = "is larger than " + std::to_string(max_bytes) + " bytes";
       break;
     }
-    contents.append(buffer, count);
+    contents.append(buffer, static_cast<std::size_t>(count));
   }
-  if (error.empty() && std::ferror(file) != 0) error = "cannot be read";
-  std::fclose(file);
+  ::close(descriptor);
   if (!error.empty()) {
     contents.clear();
     return false;

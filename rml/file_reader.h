@@ -1,7 +1,8 @@
 #pragma once
-// Reading a document or style sheet file whole, with a ceiling on its size: a link to a special
-// file such as /dev/zero, or to a file far larger than any document, is refused once the
-// ceiling has been read, instead of being read until memory runs out.
+// Reading a file of the library whole (a document, a style sheet, a font), with a ceiling on its
+// size. The file is opened without blocking and must be a regular file: a link to a FIFO (which
+// would hold the open until a writer came) or to a device such as /dev/zero is refused at once,
+// and a file far larger than any document is refused once the ceiling has been read.
 
 #include <cstddef>
 
@@ -13,7 +14,8 @@ namespace Rml {
 constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
 
 // Replaces contents with the bytes of the file at path. Returns false with contents empty and
-// the reason in error ("cannot be opened", "cannot be read", "is larger than 8388608 bytes").
+// the reason in error ("cannot be opened", "is not a regular file", "cannot be read", "is larger
+// than 8388608 bytes").
 bool ReadFileWhole(const String& path, String& contents, String& error,
                    std::size_t max_bytes = kMaxFileBytes);
 

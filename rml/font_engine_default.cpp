@@ -1,5 +1,6 @@
 #include <ft2build.h>
 
+#include "rml/file_reader.h"
 #include "rml/font_engine.h"
 #include "rml/log.h"
 #include "rml/string_utilities.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -19,12 +19,14 @@ namespace {
 
 constexpr int kAtlasSize = 512;
 constexpr int kMaxFontSize = 512;
+// Largest font file read: 64 MiB, no font is this large.
+constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 struct FontFile {
   FT_Face face = nullptr;
-  std::vector<byte> data;  // FreeType reads the face from this memory
-  String family;           // lower case
-  String stem;             // file name before '-', lower case
+  String data;    // FreeType reads the face from this memory
+  String family;  // lower case
+  String stem;    // file name before '-', lower case
   int weight = 400;
   bool italic = false;
   bool fallback = false;
@@ -73,21 +75,15 @@ class DefaultFontEngine final : public FontEngineInterface {
   bool LoadFontFace(const String& file_name, int face_index, bool fallback_face,
                     FontWeight weight) override {
     if (library_ == nullptr) return false;
-    std::FILE* file = std::fopen(file_name.c_str(), "rb");
-    if (file == nullptr) {
-      Log::Message(Log::LT_ERROR, "Could not open font file '%s'", file_name.c_str());
+    auto font = std::make_unique<FontFile>();
+    String error;
+    if (!ReadFileWhole(file_name, font->data, error, kMaxFontFileBytes)) {
+      Log::Message(Log::LT_ERROR, "Could not open font file '%s': the file %s", file_name.c_str(),
+                   error.c_str());
       return false;
     }
-    auto font = std::make_unique<FontFile>();
-    byte buffer[65536];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-      font->data.insert(font->data.end(), buffer, buffer + read);
-      if (font->data.size() > (size_t(64) << 20)) break;  // no font is this large
-    }
-    std::fclose(file);
-    if (FT_New_Memory_Face(library_, font->data.data(), FT_Long(font->data.size()), face_index,
-                           &font->face) != 0) {
+    if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(font->data.data()),
+                           FT_Long(font->data.size()), face_index, &font->face) != 0) {
       Log::Message(Log::LT_ERROR, "'%s' is not a font face FreeType can read", file_name.c_str());
       return false;
     }

@@ -1,15 +1,15 @@
 // Sounds: files decoded by libsndfile, mixed down to mono and kept as two OpenAL buffers.
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "audio/fmod/fmod_internal.h"
+#include "platform/os/whole_file.h"
 
 namespace audio_layer {
 namespace {
@@ -31,11 +31,18 @@ struct DecodedSound {
 
 // Decodes the whole file, averaging its channels.
 FMOD_RESULT Decode(const char* path, DecodedSound& decoded) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return FMOD_ERR_FILE_NOTFOUND;
+  // Opened as every file of the game is: without blocking, a regular file only (a FIFO would
+  // hold the open until a writer came). libsndfile reads through the descriptor.
+  os::WholeFileRead problem = os::WholeFileRead::kRead;
+  const int descriptor = os::OpenFileForReading(path, problem);
+  if (descriptor < 0) return FMOD_ERR_FILE_NOTFOUND;
+  struct DescriptorCloser {
+    int descriptor;
+    ~DescriptorCloser() { ::close(descriptor); }
+  } closer{descriptor};
 
   SF_INFO info{};
-  SNDFILE* file = sf_open(path, SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
   if (file == nullptr) return FMOD_ERR_FORMAT;
   if (info.channels < 1 || info.samplerate < 1 || info.frames < 1 || info.frames > kMaxFrames) {
     sf_close(file);

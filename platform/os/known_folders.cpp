@@ -3,11 +3,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/os/whole_file.h"
 
 namespace os {
 namespace {
@@ -18,10 +21,21 @@ const char* AbsoluteEnvironmentPath(const char* name) {
   return (value != nullptr && value[0] == '/') ? value : nullptr;
 }
 
+// Largest user-dirs.dirs read: the file holds a handful of short lines.
+constexpr std::size_t kMaxUserDirsBytes = 64u * 1024u;
+
 // Reads XDG_DOCUMENTS_DIR="..." from a user-dirs.dirs file, expanding a leading $HOME.
-// Returns an empty text when the file or the line is missing or malformed.
+// Returns an empty text when the file or the line is missing or malformed. A file that is there
+// but cannot be read (a FIFO, a device, a folder, one over the ceiling) is reported on standard
+// error and counts as missing.
 std::string DocumentsDirFromUserDirs(const std::string& userDirsFile, const std::string& home) {
-  std::ifstream file(userDirsFile);
+  std::string text;
+  const WholeFileRead read = ReadWholeFile(userDirsFile, text, kMaxUserDirsBytes);
+  if (read != WholeFileRead::kRead && read != WholeFileRead::kNotOpened) {
+    std::fprintf(stderr, "Kelvaris: %s %s; the documents folder is the default one\n",
+                 userDirsFile.c_str(), DescribeWholeFileRead(read, kMaxUserDirsBytes).c_str());
+  }
+  std::istringstream file(text);
   std::string line;
   constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
   while (std::getline(file, line)) {

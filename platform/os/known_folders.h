@@ -5,8 +5,9 @@
 //   UserDocumentsFolder() XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs
 //                         (else ~/.config/user-dirs.dirs), else $HOME/Documents
 //
-// Relative XDG values are ignored, as the XDG rules require. Neither function creates a folder.
-// Both throw std::runtime_error when the home folder cannot be found.
+// Relative XDG values are ignored, as the XDG rules require. A user-dirs.dirs that is not a
+// regular file or is over 64 KiB is reported on standard error and ignored. Neither function
+// creates a folder. Both throw std::runtime_error when the home folder cannot be found.
 
 #include <string>
 

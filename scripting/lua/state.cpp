@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
-#include <system_error>
+#include <string>
+#include <string_view>
 
+#include "platform/os/whole_file.h"
 #include "scripting/lua/detail/state_data.h"
 #include "scripting/lua/string_patterns.h"
 
@@ -55,45 +56,60 @@ int CallWithTextMode(lua_State* L) {
   return lua_gettop(L);
 }
 
-// Pushes why the file named by argument 1 may not be read as a script, or returns false when it
-// may: it must be named (Lua would read standard input and wait for it) and be a regular file
-// (a pipe or device could block the game, or never end).
-bool PushUnreadableFileReason(lua_State* L, const char* function) {
+// Loads the file named by argument 1 as a text chunk and pushes the function, or pushes why it
+// may not be read and returns false. The file is read through the operating-system layer, as
+// every file of the game: it must be named (Lua would read standard input and wait for it) and
+// be a regular file (a pipe or device could block the game, or never end). As Lua's own file
+// loader does, a first line starting with '#' and a UTF-8 byte order mark are skipped.
+bool LoadTextFile(lua_State* L, const char* function) {
   if (lua_type(L, 1) != LUA_TSTRING) {
     lua_pushfstring(L, "%s needs a file name: standard input is not read", function);
-    return true;
+    return false;
   }
   const char* name = lua_tostring(L, 1);
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(name, error);
-  if (!std::filesystem::exists(status)) {
+  std::string text;
+  const os::WholeFileRead read = os::ReadWholeFile(name, text);
+  if (read == os::WholeFileRead::kNotOpened) {
     lua_pushfstring(L, "cannot open %s: no such file", name);
-    return true;
+    return false;
   }
-  if (!std::filesystem::is_regular_file(status)) {
+  if (read == os::WholeFileRead::kNotRegular) {
     lua_pushfstring(L, "cannot read %s: not a regular file", name);
-    return true;
+    return false;
   }
-  return false;
+  if (read != os::WholeFileRead::kRead) {
+    lua_pushfstring(L, "cannot read %s: it %s", name, os::DescribeWholeFileRead(read).c_str());
+    return false;
+  }
+  std::string_view chunk = text;
+  if (chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
+  // The comment line's end stays, so that line numbers count from the file's first line.
+  if (chunk.starts_with('#')) chunk.remove_prefix(std::min(chunk.find('\n'), chunk.size()));
+  const std::string chunkName = std::string("@") + name;
+  return luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName.c_str(), "t") == LUA_OK;
 }
 
 int DoFileText(lua_State* L) {
-  if (PushUnreadableFileReason(L, "dofile")) return lua_error(L);
-  const char* name = lua_tostring(L, 1);
   lua_settop(L, 1);
-  if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+  if (!LoadTextFile(L, "dofile")) return lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
   return lua_gettop(L) - 1;
 }
 
-// loadfile's failures are results, not errors: nil and the message.
+// loadfile's failures are results, not errors: nil and the message. A third argument is the
+// chunk's environment.
 int LoadFileText(lua_State* L) {
-  if (PushUnreadableFileReason(L, "loadfile")) {
+  const bool hasEnvironment = !lua_isnone(L, 3);
+  if (!LoadTextFile(L, "loadfile")) {
     luaL_pushfail(L);
     lua_insert(L, -2);
     return 2;
   }
-  return CallWithTextMode<2>(L);
+  if (hasEnvironment) {
+    lua_pushvalue(L, 3);
+    if (lua_setupvalue(L, -2, 1) == nullptr) lua_pop(L, 1);
+  }
+  return 1;
 }
 
 // pcall and xpcall that let a stopped call go on stopping: when the stop error reaches them,

@@ -1,10 +1,13 @@
-// The game as a player runs it, in a process of its own, with a script whose `update` never
-// returns: Ctrl+C (SIGINT) must still close it, through the normal shutdown.
+// The game as a player runs it, in a process of its own, signalled from outside: Ctrl+C
+// (SIGINT) closes it through the normal shutdown even while a script's `update` never returns;
+// a game stuck where no script budget reaches still ends at the close deadline, with a line;
+// and a session manager's TERM sent twice is one request, so the settings are still saved.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +33,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Starts the game in `root` (which holds its GAME folder) with a home of its own there; its
-// standard output and error go to root/out.txt and root/err.txt.
-pid_t StartGame(const std::filesystem::path& root) {
+// standard output goes to root/out.txt, or to `outputPipe` when that is given, and its
+// standard error to root/err.txt.
+pid_t StartGame(const std::filesystem::path& root, int outputPipe = -1) {
   const std::string home = (root / "home").string();
   const std::string out = (root / "out.txt").string();
   const std::string err = (root / "err.txt").string();
@@ -46,7 +50,9 @@ pid_t StartGame(const std::filesystem::path& root) {
   setenv("ASAN_OPTIONS", "allow_user_segv_handler=1:detect_leaks=0", 1);
   const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0) _exit(121);
+  if (outFile < 0 || errFile < 0 || dup2(outputPipe >= 0 ? outputPipe : outFile, 1) < 0 ||
+      dup2(errFile, 2) < 0)
+    _exit(121);
   execl(KELVARIS_EXECUTABLE, KELVARIS_EXECUTABLE, static_cast<char*>(nullptr));
   _exit(122);
 }
@@ -62,39 +68,119 @@ int WaitForExit(pid_t child, int seconds) {
   return -1;
 }
 
-TEST(CloseRequestProcessTest, CtrlCEndsAGameWhoseScriptNeverReturns) {
-  ASSERT_TRUE(testing_support::UsePrivateDisplay());
-  testing_support::TempFolder root;
-  std::filesystem::copy("GAME", root.path / "GAME", std::filesystem::copy_options::recursive);
-  // The first scene's director loops for ever in its first update.
-  std::ofstream(root.path / "GAME/Scripts/splash_scene.lua", std::ios::trunc)
-      << "return { update = function(dt) while true do end end }\n";
-  const std::filesystem::path settings = root.path / "home/data/Corvane/Kelvaris";
+// Puts in `root` a copy of the game's data whose first scene's director, when given, is
+// `director`, and settings for a small window.
+void CopyGame(const std::filesystem::path& root, const char* director) {
+  std::filesystem::copy("GAME", root / "GAME", std::filesystem::copy_options::recursive);
+  if (director != nullptr)
+    std::ofstream(root / "GAME/Scripts/splash_scene.lua", std::ios::trunc) << director;
+  const std::filesystem::path settings = root / "home/data/Corvane/Kelvaris";
   std::filesystem::create_directories(settings);
   std::ofstream(settings / "settings.json")
       << R"({"Fullscreen": false, "WindowedResolution.X": 320, "WindowedResolution.Y": 180})";
+}
+
+// Ends a game the test gave up on, and says why with what it printed.
+void GiveUp(pid_t game, const std::filesystem::path& root, const std::string& why) {
+  kill(game, SIGKILL);
+  waitpid(game, nullptr, 0);
+  FAIL() << why << "\n" << ReadFile(root / "out.txt") << ReadFile(root / "err.txt");
+}
+
+// Waits up to two minutes for the game's standard output (root/out.txt) to hold `text`, or
+// for the game to end; returns what the output held last.
+std::string WaitForOutput(pid_t game, const std::filesystem::path& root, const std::string& text) {
+  std::string output;
+  for (int poll = 0; poll < 1200 && output.find(text) == std::string::npos; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    output = ReadFile(root / "out.txt");
+    if (waitpid(game, nullptr, WNOHANG) == game) break;
+  }
+  return output;
+}
+
+TEST(CloseRequestProcessTest, CtrlCEndsAGameWhoseScriptNeverReturns) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  testing_support::TempFolder root;
+  // The first scene's director loops for ever in its first update.
+  CopyGame(root.path, "return { update = function(dt) while true do end end }\n");
 
   const pid_t game = StartGame(root.path);
   ASSERT_GT(game, 0);
   // The game is stuck once its first update has begun: wait for the script's first report.
-  std::string output;
-  for (int poll = 0; poll < 1200 && output.find("[**LUA ERROR**]") == std::string::npos; ++poll) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    output = ReadFile(root.path / "out.txt");
-    if (waitpid(game, nullptr, WNOHANG) == game) break;
-  }
+  const std::string output = WaitForOutput(game, root.path, "[**LUA ERROR**]");
   EXPECT_THAT(output, HasSubstr("[**LUA ERROR**]\nIN FILE: "));
   EXPECT_THAT(output, HasSubstr("the script was stopped after 10000000 instructions"));
 
   kill(game, SIGINT);
   const int status = WaitForExit(game, 60);
-  if (status == -1) {
-    kill(game, SIGKILL);
-    waitpid(game, nullptr, 0);
-    FAIL() << "the game did not close after Ctrl+C\n" << ReadFile(root.path / "out.txt");
-  }
+  if (status == -1) return GiveUp(game, root.path, "the game did not close after Ctrl+C");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
                                                              << ReadFile(root.path / "err.txt");
+}
+
+// The game blocks in a write to its standard output, a pipe nobody reads (a terminal held by
+// Ctrl+S does the same): the main loop never comes round to take the request, and no script
+// budget can stop a write. The close deadline, counted from the signal, ends it with a line.
+TEST(CloseRequestProcessTest, AGameStuckInAnUpdateEndsAtTheCloseDeadlineWithALine) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  // The director prints a long line on every update, until the pipe is full.
+  testing_support::TempFolder root;
+  CopyGame(root.path, "return { update = function(dt) print(string.rep('x', 4000)) end }\n");
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  const pid_t game = StartGame(root.path, output[1]);
+  ASSERT_GT(game, 0);
+  close(output[1]);
+  // Full once what waits in the pipe stops growing for two seconds, well past half its size.
+  const int capacity = fcntl(output[0], F_GETPIPE_SZ);
+  int pending = 0;
+  int steadyPolls = 0;
+  for (int poll = 0; poll < 1200 && steadyPolls < 20; ++poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int before = pending;
+    ioctl(output[0], FIONREAD, &pending);
+    steadyPolls = pending > capacity / 2 && pending == before ? steadyPolls + 1 : 0;
+    if (waitpid(game, nullptr, WNOHANG) == game) break;
+  }
+  if (steadyPolls < 20) return GiveUp(game, root.path, "the game never filled its output");
+
+  kill(game, SIGTERM);
+  const int status = WaitForExit(game, 30);
+  close(output[0]);
+  if (status == -1) return GiveUp(game, root.path, "the game did not end after SIGTERM");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+      << "wait status " << status;
+  EXPECT_THAT(ReadFile(root.path / "err.txt"),
+              HasSubstr("Kelvaris: the game did not close within 5 seconds of the close request; "
+                        "it ends now\n"));
+}
+
+// TERM, then TERM again a moment later (as a session manager may send them): one request, so
+// the game closes through its normal shutdown and saves the settings. Each update of the
+// director counts to eight million, within the script budget, so the game is still closing
+// when the second TERM comes.
+TEST(CloseRequestProcessTest, ASecondTermWithinASecondIsTheSameRequest) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  testing_support::TempFolder root;
+  CopyGame(root.path, "return { update = function(dt) for i = 1, 8000000 do end end }\n");
+  const pid_t game = StartGame(root.path);
+  ASSERT_GT(game, 0);
+  // Running once the splash scene has loaded.
+  if (WaitForOutput(game, root.path, "splash_scene").find("splash_scene") == std::string::npos)
+    return GiveUp(game, root.path, "the game did not start");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::filesystem::path settings = root.path / "home/data/Corvane/Kelvaris/settings.json";
+  std::filesystem::remove(settings);
+
+  kill(game, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(game, SIGTERM);
+  const int status = WaitForExit(game, 60);
+  if (status == -1) return GiveUp(game, root.path, "the game did not close");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
+                                                             << ReadFile(root.path / "err.txt");
+  EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,10 +182,10 @@ TEST(GameExit, AStartThatFailsPartWayIsTakenDownAndExitsWithoutACrashRecord) {
   EXPECT_TRUE(std::filesystem::is_empty(crashes));
 }
 
-// A copy of the game's data whose main menu links its style sheet to /dev/zero: the sheet is
-// refused at the size ceiling with its name, the game runs on, and a termination request
-// closes it as the close button does.
-TEST(GameExit, AMenuStyleSheetWithoutEndIsRefusedAndTheGameClosesNormally) {
+// A copy of the game's data whose main menu links its style sheet to a FIFO (whose open held
+// the game before its first frame, for good): the sheet is refused with its name, the game runs
+// on, and a termination request closes it as the close button does.
+TEST(GameExit, AMenuStyleSheetThatNeverEndsIsRefusedAndTheGameClosesNormally) {
   PrivateDisplay display;
   ASSERT_FALSE(display.name.empty());
   TempFolder data;
@@ -194,7 +195,9 @@ TEST(GameExit, AMenuStyleSheetWithoutEndIsRefusedAndTheGameClosesNormally) {
   std::string text = ReadText(menu);
   const size_t link = text.find("href=\"main_menu.rcss\"");
   ASSERT_NE(link, std::string::npos);
-  text.replace(link, 21, "href=\"/dev/zero\"");
+  const std::string fifo = (data.path / "main_menu.rcss").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  text.replace(link, 21, "href=\"" + fifo + "\"");
   std::ofstream(menu) << text;
 
   GameProcess game(data.path, display.name);
@@ -203,9 +206,9 @@ TEST(GameExit, AMenuStyleSheetWithoutEndIsRefusedAndTheGameClosesNormally) {
   kill(game.pid, SIGTERM);
   ASSERT_TRUE(game.WaitForEnd(60s));
   EXPECT_TRUE(game.EndedNormally()) << game.status << "\n" << game.Output();
-  EXPECT_NE(game.Output().find(
-                "cannot read style sheet '/dev/zero': the file is larger than 8388608 bytes"),
-            std::string::npos)
+  EXPECT_NE(
+      game.Output().find("cannot read style sheet '" + fifo + "': the file is not a regular file"),
+      std::string::npos)
       << game.Output();
   EXPECT_TRUE(game.CrashRecords().empty())
       << (game.CrashRecords().empty() ? "" : ReadText(game.CrashRecords()[0]));

@@ -101,7 +101,7 @@ TEST(Startup, TerminationSignalClosesTheGameAndAnotherGameCanStartAfterIt) {
     EXPECT_TRUE(
         std::filesystem::exists(home.folder.path / ".local/share/Corvane/Kelvaris/settings.json"));
   }
-  std::signal(SIGTERM, SIG_DFL);
+  os::RemoveCloseRequestHandlers();
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/resource_provider.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -177,8 +179,8 @@ TEST_F(TtfTest, MissingFontsFailAndKeepTheOldAtlas) {
   EXPECT_FALSE(Load(ttf, output));
   EXPECT_THAT(output, StartsWith("ERROR::FREETYPE: Failed to load font\n"))
       << "the line stands alone; the details follow on a line of their own";
-  EXPECT_THAT(output, HasSubstr("NoSuchFont.ttf"));
-  EXPECT_THAT(output, HasSubstr("cannot open resource")) << "what FreeType's code means";
+  EXPECT_THAT(output, HasSubstr("TTF : 'GAME/Assets/Fonts/NoSuchFont.ttf': font not opened: it "
+                                "cannot be opened\n"));
   EXPECT_EQ(ttf.glyphs.size(), 1u);
   EXPECT_EQ(ttf.atlasTexture, 7);
   EXPECT_EQ(ttf.atlasWidth, 1600);
@@ -189,6 +191,27 @@ TEST_F(TtfTest, MissingFontsFailAndKeepTheOldAtlas) {
   ttf._fontSize = 40.0f;
   EXPECT_FALSE(Load(ttf, output));
   EXPECT_THAT(output, HasSubstr("Failed to load font")) << "a changed font is reported";
+}
+
+// A font path that names a FIFO (whose open would block until a writer came) or a device is
+// refused at once with a line naming it; the load runs in a child with a bounded wait.
+TEST_F(TtfTest, AFontThatIsNotARegularFileIsRefusedWithoutBlocking) {
+  testing_support::TempFolder folder;
+  const std::string fifo = (folder.path / "DejaVuSans.ttf").string();
+  ASSERT_TRUE(testing_support::MakeFifo(fifo));
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const auto run = testing_support::RunBounded([&] {
+      TTF ttf;
+      ttf._fontFilePath = path;
+      return ttf.LoadFont() ? 1 : 0;
+    });
+    ASSERT_TRUE(run.ended) << "the load did not end";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.output, HasSubstr("TTF : '" + path +
+                                      "': font not opened: it is not a regular "
+                                      "file\n"));
+  }
 }
 
 TEST_F(TtfTest, ANewFaceReplacesTheGlyphMap) {

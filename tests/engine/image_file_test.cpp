@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -56,6 +58,26 @@ TEST(ImageFile, OverSizeHeadersAreRefusedBeforeDecodingAndNamed) {
   const std::string path = (folder.path / "missing.png").string();
   EXPECT_FALSE(missing.Load(path, false));
   EXPECT_EQ(missing.Error().rfind(path + ": ", 0), 0u) << missing.Error();
+}
+
+// A texture path that names a FIFO (whose open would block until a writer came) or a device is
+// refused at once, naming the file; the load runs in a child with a bounded wait.
+TEST(ImageFile, APathThatIsNotARegularFileIsRefusedWithoutBlocking) {
+  testing_support::TempFolder folder;
+  const std::string fifo = (folder.path / "logo.png").string();
+  ASSERT_TRUE(testing_support::MakeFifo(fifo));
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const auto run = testing_support::RunBounded([&] {
+      ImageFile image;
+      const bool refused = !image.Load(path, false) && image.Pixels() == nullptr;
+      std::printf("%s\n", image.Error().c_str());
+      return refused ? 0 : 1;
+    });
+    ASSERT_TRUE(run.ended) << "the load did not end";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, path + ": is not a regular file\n");
+  }
 }
 
 TEST(ImageFile, PixelsAreRgbaWithRowsFlippedOnlyWhenAskedAndTheDecoderIsLeftAsItWas) {

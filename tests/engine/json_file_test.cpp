@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/whole_file.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -134,18 +137,47 @@ TEST(JsonFile, SavesGoAroundLeftOverTemporaryFilesAndClearThoseOfKilledSaves) {
             (std::set<std::string>{"settings.json", runningSave, "other.json.tmp-2147483646-0"}));
 }
 
+// A FIFO (whose open would block until a writer came) and a device without end are refused at
+// once; a regular file is read up to the ceiling. Each load runs in a child with a bounded wait.
 TEST(JsonFile, LoadRefusesFilesThatNeverEnd) {
-  JsonFile target;
-  target.document = {{"kept", true}};
-  std::string path = "/dev/zero";
-  try {
-    LoadJsonFile(target, path);
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Unable to read file: /dev/zero (it is larger than 8388608 bytes)");
+  testing_support::TempFolder folder;
+  const std::string fifo = (folder.path / "settings.json").string();
+  ASSERT_TRUE(testing_support::MakeFifo(fifo));
+  const std::string huge = (folder.path / "huge.json").string();
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, kMaxWholeFileBytes + 1);
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {fifo, "Unable to read file: " + fifo + " (it is not a regular file)"},
+      {"/dev/zero", "Unable to read file: /dev/zero (it is not a regular file)"},
+      {huge, "Unable to read file: " + huge + " (it is larger than 8388608 bytes)"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.path);
+    const auto run = testing_support::RunBounded([&] {
+      JsonFile target;
+      target.document = {{"kept", true}};
+      std::string path = testCase.path;
+      try {
+        LoadJsonFile(target, path);
+      } catch (const std::runtime_error& error) {
+        std::printf("%s\n", error.what());
+      }
+      return target.document == nlohmann::json({{"kept", true}}) ? 0 : 1;
+    });
+    ASSERT_TRUE(run.ended) << "the load did not end";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, testCase.error + "\n");
   }
-  EXPECT_EQ(target.document, nlohmann::json({{"kept", true}}));
+
+  const auto open = testing_support::RunBounded([&] {
+    JsonFile record;
+    return !record.Open(fifo, "rb") && record.file == nullptr ? 0 : 1;
+  });
+  ASSERT_TRUE(open.ended) << "opening the FIFO did not end";
+  EXPECT_EQ(open.exitCode, 0) << "a FIFO is not opened for reading";
 }
 
 // `depth` nested arrays around `inner`: "[[...inner...]]".
@@ -298,9 +330,9 @@ TEST(JsonFile, FailedLoadKeepsThePreviousDocument) {
       EXPECT_EQ(expect, Expect::ParseError) << name;
     } catch (const std::runtime_error& error) {
       const std::string expected =
-          (expect == Expect::OpenError ? "Unable to open file for reading: "
-                                       : "Unable to read file: ") +
-          path;
+          (expect == Expect::OpenError
+               ? "Unable to open file for reading: " + path
+               : "Unable to read file: " + path + " (it is not a regular file)");
       EXPECT_NE(expect, Expect::ParseError) << name;
       EXPECT_EQ(error.what(), expected) << name;
     }

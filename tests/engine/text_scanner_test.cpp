@@ -223,11 +223,11 @@ TEST(TextScanner, FilesOpenByTheirNormalizedPathAndMissingOnesReadEmpty) {
     EXPECT_EQ(word, "kept");
   }
 
-  // A file without end reads as empty once it passes the size ceiling, and says so.
+  // A device without end is not read at all, and says so.
   testing::internal::CaptureStdout();
   const TextScanner endless("/dev/zero");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "TextScanner : '/dev/zero' is larger than 8388608 bytes; read as empty text\n");
+            "TextScanner : '/dev/zero' is not a regular file; read as empty text\n");
   EXPECT_FALSE(endless.IsOpen());
   EXPECT_TRUE(endless.AtEnd());
 }

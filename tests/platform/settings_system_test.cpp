@@ -1,9 +1,12 @@
 #include "platform/settings_system.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -12,11 +15,13 @@
 
 #include "audio/sound_system.h"
 #include "engine/user_folders.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using testing::HasSubstr;
 using testing_support::ScopedEnvironment;
 using testing_support::TempFolder;
 
@@ -129,6 +134,37 @@ TEST_F(SettingsSystemTest, UnreadableFileGivesTheDefaultsAndSaysWhichFile) {
   const std::string errors = testing::internal::GetCapturedStderr();
   ExpectValues(*settings, {}, "truncated file");
   EXPECT_NE(errors.find(SettingsSystem::SettingsPath()), std::string::npos) << errors;
+}
+
+// A settings.json that is a FIFO (whose open blocked the game before its first frame, for good)
+// or /dev/zero is refused at once with a line naming it; the defaults hold and the save puts a
+// regular file in its place. Load and save run in a child with a bounded wait.
+TEST_F(SettingsSystemTest, AFileThatIsNotARegularFileGivesTheDefaultsWithoutBlocking) {
+  const std::string path = SettingsSystem::SettingsPath();
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a FIFO", [&] { return testing_support::MakeFifo(path); }},
+      {"/dev/zero", [&] { return symlink("/dev/zero", path.c_str()) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(c.make());
+    const auto run = testing_support::RunBounded([&] {
+      SettingsSystem loaded;
+      loaded.LoadSettings();
+      const bool defaults = loaded.Fullscreen == Values{}.fullscreen &&
+                            loaded.WindowedResolution.x == Values{}.width &&
+                            loaded.GraphicsQuality == Values{}.graphicsQuality;
+      return defaults && loaded.SaveSettings() ? 0 : 1;
+    });
+    ASSERT_TRUE(run.ended) << "reading the settings did not end";
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(path + " (it is not a regular file)"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+  }
 }
 
 TEST_F(SettingsSystemTest, SavingKeepsAnUnreadableFileAsideAndKeysOfOtherVersions) {

@@ -262,11 +262,10 @@ TEST(ShaderPreprocessor, ReadsFilesFromDiskWhateverTheSlashes) {
   EXPECT_EQ(ReadShaderFile(backslashed), "line one\nline two\n");
   EXPECT_EQ(ReadShaderFile((folder.path / "missing.glsl").string()), std::nullopt);
 
-  // A file without end is refused after a few megabytes, not read until memory runs out.
+  // A device without end is refused at once, not read until memory runs out.
   testing::internal::CaptureStdout();
   EXPECT_EQ(ReadShaderFile("/dev/zero"), std::nullopt);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Shader : /dev/zero: is larger than 8388608 bytes\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Shader : /dev/zero: is not a regular file\n");
 }
 
 TEST(UniformTypeFromName, MapsEachGlslTypeToItsCodeCaseSensitively) {

@@ -1,12 +1,23 @@
 // Malformed documents and style sheets load what they can and say where the fault is; limits
 // keep hostile input bounded.
 
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "rml/document_parser.h"
+#include "rml/file_reader.h"
 #include "tests/rml/rml_test_support.h"
+#include "tests/support/bounded_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace rml_test {
 namespace {
 
+using ::testing::HasSubstr;
 using ErrorTest = RmlTest;
 
 TEST_F(ErrorTest, MalformedDocumentReportsFileAndLineAndKeepsWhatWasRead) {
@@ -57,21 +68,42 @@ TEST_F(ErrorTest, MissingFilesFailCleanly) {
   EXPECT_FALSE(Rml::LoadFontFace("/nonexistent/font.ttf"));
 }
 
-// A link to a file without end, or a document far larger than any menu, is refused at the
-// ceiling with the reason, and the linking document still loads.
-TEST_F(ErrorTest, DocumentsAndStyleSheetsAreReadUpToACeiling) {
-  EXPECT_EQ(context->LoadDocument("/dev/zero"), nullptr);
+// A document, a style sheet link or a font that is a FIFO (whose open would block until a
+// writer came) or a device without end is refused at once with its name and the reason, and a
+// document far larger than any menu at the ceiling; the linking document still loads. Each load
+// runs in a child with a bounded wait, which prints what the library logged.
+TEST_F(ErrorTest, OnlyRegularFilesWithinTheCeilingAreRead) {
+  testing_support::TempFolder folder;
+  const std::string fifo = (folder.path / "menu.rcss").string();
+  ASSERT_TRUE(testing_support::MakeFifo(fifo));
+  const std::string huge = (folder.path / "huge.rml").string();
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, Rml::kMaxFileBytes + 1);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const auto run = testing_support::RunBounded([&] {
+      const bool refused = context->LoadDocument(path) == nullptr;
+      Rml::ElementDocument* document = Show("<rml><head><link type='text/rcss' href='" + path +
+                                                "'/></head><body><p id='p'/></body></rml>",
+                                            "ui/menu.rml");
+      const bool linkerLoaded = document != nullptr && document->GetElementById("p") != nullptr;
+      const bool fontRefused = !Rml::LoadFontFace(path);
+      for (const auto& [type, message] : system.messages) std::printf("%s\n", message.c_str());
+      return refused && linkerLoaded && fontRefused ? 0 : 1;
+    });
+    ASSERT_TRUE(run.ended) << "a load did not end";
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("Could not load document '" + path +
+                                      "': the file is not a regular file"));
+    EXPECT_THAT(run.output, HasSubstr("ui/menu.rml:1: cannot read style sheet '" + path +
+                                      "': the file is not a regular file"));
+    EXPECT_THAT(run.output, HasSubstr("Could not open font file '" + path +
+                                      "': the file is not a regular file"));
+  }
+  EXPECT_EQ(context->LoadDocument(huge), nullptr);
   EXPECT_EQ(
-      system.Count("Could not load document '/dev/zero': the file is larger than 8388608 bytes"),
+      system.Count("Could not load document '" + huge + "': the file is larger than 8388608 bytes"),
       1);
-  Rml::ElementDocument* document = Show(
-      "<rml><head><link type='text/rcss' href='/dev/zero'/></head><body><p id='p'/></body></rml>",
-      "ui/menu.rml");
-  ASSERT_NE(document, nullptr);
-  EXPECT_NE(document->GetElementById("p"), nullptr);
-  EXPECT_EQ(system.Count("ui/menu.rml:1: cannot read style sheet '/dev/zero': the file is larger "
-                         "than 8388608 bytes"),
-            1);
 }
 
 TEST_F(ErrorTest, StyleAttributeFaultsNameTheDocumentAndTheElement) {

@@ -8,6 +8,7 @@
 
 #include "engine/entity_manager.h"
 #include "scripting/lua_script_system.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -128,6 +129,24 @@ TEST_F(EntityScriptRuntimeTest, ScriptsWithoutABehaviourTableStillAnswerMessages
   EXPECT_FALSE(system.entityScripts.at(0).scripts.at("plain").Get("behavior").Valid());
   EXPECT_EQ(Call("Hello there", 0), "");
   EXPECT_THAT(log, ElementsAre("hi there"));
+}
+
+// A script path that names a FIFO (whose open blocked the game before its first frame, for
+// good) or /dev/zero is refused at once with a line naming it, as a missing file is; the load
+// runs in a child with a bounded wait.
+TEST_F(EntityScriptRuntimeTest, AScriptThatIsNotARegularFileIsRefusedWithoutBlocking) {
+  const std::string fifo = (folder.path / "mover.lua").string();
+  ASSERT_TRUE(testing_support::MakeFifo(fifo));
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const auto run = testing_support::RunBounded([&] {
+      system.LoadEntityScript(0, "main", path);
+      return 0;
+    });
+    ASSERT_TRUE(run.ended) << "the load did not end";
+    EXPECT_EQ(run.output, "[**LUA ERROR**]\nIN FILE: player->main\nERROR: the script file " + path +
+                              " is not a regular file\n");
+  }
 }
 
 TEST_F(EntityScriptRuntimeTest, MessagesCallFunctionsByNameWithTheRestAsOneArgument) {

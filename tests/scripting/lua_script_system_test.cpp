@@ -507,7 +507,7 @@ TEST_F(StuckScriptTest, CtrlCStopsAScriptThatNeverReturns) {
   std::raise(SIGINT);
   const std::string output = Step();
   EXPECT_TRUE(os::TakeCloseRequest());
-  std::signal(SIGINT, SIG_DFL);
+  os::RemoveCloseRequestHandlers();
   EXPECT_THAT(output, HasSubstr("IN FILE: stuck->main\nERROR: "));
   EXPECT_THAT(output, HasSubstr(": the script was stopped: the game is closing"));
 }

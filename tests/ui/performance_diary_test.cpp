@@ -4,6 +4,7 @@
 #include "ui/performance_diary.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "engine/user_folders.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -121,6 +123,30 @@ TEST_F(PerformanceDiaryTest, DamagedFilesLoseOnlyWhatCannotBeReadAndStayUntilBac
     // Later saves keep the first copy.
     ASSERT_TRUE(diary.DiaryAddEntry("C", 0, "SUNDREL", "t", 1, false));
     EXPECT_EQ(ReadFile(aside), c.text);
+  }
+}
+
+// A diary that is a FIFO (whose open blocked the game before its first frame, for good) or
+// /dev/zero is refused at once with a line naming it and reads as empty; the load runs in a
+// child with a bounded wait.
+TEST_F(PerformanceDiaryTest, AFileThatIsNotARegularFileIsRefusedWithoutBlocking) {
+  ASSERT_TRUE(testing_support::MakeFifo(path));
+  for (const std::string& file : {path, std::string("/dev/zero")}) {
+    SCOPED_TRACE(file);
+    if (file != path) {
+      std::filesystem::remove(path);
+      ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0);
+    }
+    const auto run = testing_support::RunBounded([&] {
+      PerformanceDiary diary;
+      diary.DiaryEnsureLoaded();
+      return diary.Entries().empty() ? 0 : 1;
+    });
+    ASSERT_TRUE(run.ended) << "reading the diary did not end";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("Unable to read file: " + path + " (it is not a regular file)"),
+              std::string::npos)
+        << run.output;
   }
 }
 

@@ -211,6 +211,11 @@ TEST_F(LuaStateTest, FilesAreReadOnlyWhenNamedAndRegular) {
 
   EXPECT_EQ(Eval(lua, "return dofile(script)"), "7");
   EXPECT_EQ(Eval(lua, "return loadfile(script)()"), "7");
+  // A first '#' line is skipped, and loadfile's third argument is the chunk's environment.
+  std::ofstream(folder.path / "env.lua") << "#!/usr/bin/lua\nreturn x";
+  EXPECT_EQ(
+      Eval(lua, "return loadfile('" + (folder.path / "env.lua").string() + "', 't', {x = 5})()"),
+      "5");
   // Without a name Lua would wait for standard input; a pipe with no writer waits for ever.
   const struct {
     const char* call;

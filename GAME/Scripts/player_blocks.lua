@@ -1,12 +1,12 @@
 -- The player's blocks: PICKUP_BLOCK lifts a liftable floor tile inside the halo (the tile ahead
--- when it is inside, else the nearest) and carries it, up to PlayerData.maxBlocks; THROW_BLOCK
+-- on the player's way, else the nearest) and carries it, up to PlayerData.maxBlocks; THROW_BLOCK
 -- fires a carried block along the facing direction; walking onto a hole with a block in hand
 -- refills the hole ("tilemap_regen_tile") and tells the rings ("block_regenerated"). The halo, a
 -- ring drawn on the ground around the player, shows the reach of a pick-up: a tile is inside it
 -- when its middle is. The carried blocks are drawn stacked on the player's head, and a mark on
 -- the halo shows the facing direction, the way a fired block goes.
 local HALO_REACH = 3.2
-local AHEAD = 2.2
+local HALF_TILE = 1.0
 -- tiles (of the map's grid) around the player's own that can hold the middle of a tile inside
 -- the halo
 local HALO_TILES = 3
@@ -14,7 +14,7 @@ local SHOT_SPEED = 18.0
 local SHOT_START = 1.2
 local SHOT_HEIGHT = 0.6
 local STACK_BASE = 1.75
-local STACK_STEP = 0.6
+local STACK_STEP = 0.65
 local LIFTABLE = { ["1"] = true, ["3"] = true, ["4"] = true }
 local HOLE = "0"
 
@@ -44,21 +44,12 @@ local function Liftable(index, own)
              GetTilemapModelAtIndex(index, 2) == "0" and IsIndexCollidable(index)
 end
 
-local function TileAhead(position)
-  local facing = PlayerData.facing
-  local cell = WorldPosToMapCoords("Tilemap", position.x + facing.x * AHEAD, 0.0,
-                                   position.z + facing.z * AHEAD)
-  if cell.x < 0 then return -1 end
-  return tonumber(Message(string.format("tilemap_get_index %d %d", cell.x, cell.y))) or -1
-end
-
--- the liftable tile inside the halo to lift: the tile ahead when it is one of them, else the
--- nearest (of two as near, the one more ahead); -1 when the halo holds none
+-- the liftable tile inside the halo to lift: the nearest on the player's way (its middle ahead,
+-- within half a tile of the facing line), else the nearest; -1 when the halo holds none
 local function LiftTarget(position)
   local own = OwnTile(position)
-  local ahead = TileAhead(position)
   local facing = PlayerData.facing
-  local best, bestDistance, bestAhead = -1, math.huge, -math.huge
+  local best, bestRank = -1, math.huge
   local around = GetTileIndicesInRadius(position, HALO_TILES)
   for k = 1, #around do
     local index = around[k]
@@ -66,14 +57,12 @@ local function LiftTarget(position)
       local centre = TileIndexToWorldPos(index)
       local dx, dz = centre.x - position.x, centre.z - position.z
       local distance = math.sqrt(dx * dx + dz * dz)
-      if distance <= HALO_REACH then
-        if index == ahead then return index end
-        local along = dx * facing.x + dz * facing.z
-        if distance < bestDistance - 1e-4 or
-            (math.abs(distance - bestDistance) <= 1e-4 and along > bestAhead) then
-          best, bestDistance, bestAhead = index, distance, along
-        end
-      end
+      local along = dx * facing.x + dz * facing.z
+      local aside = math.abs(dx * facing.z - dz * facing.x)
+      -- tiles on the way rank before all others
+      local rank = distance
+      if along <= 0.0 or aside > HALF_TILE then rank = rank + 2.0 * HALO_REACH end
+      if distance <= HALO_REACH and rank < bestRank then best, bestRank = index, rank end
     end
   end
   return best

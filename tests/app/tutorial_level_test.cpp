@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,14 @@
 
 namespace {
 
-// An action's state and range on every `period`-th update of a recording (FALSE and 0 on the
-// others).
+// An action's state and range on every `period`-th update of a recording up to update `until`
+// (FALSE and 0 on the others).
 struct HeldAction {
   GameAction action;
   ButtonState state;
   float range;
   int period = 1;
+  int until = std::numeric_limits<int>::max();
 };
 
 // A recording of the actions, longer than the tests run (playback ends with the recording's last
@@ -55,7 +57,7 @@ void WriteHeldInputRecording(const std::vector<HeldAction>& held) {
     frame.states.fill(ButtonState::FALSE);
     frame.ranges.fill(0.0f);
     for (const HeldAction& action : held) {
-      if (index % action.period != 0) continue;
+      if (index % action.period != 0 || index > action.until) continue;
       frame.states[static_cast<std::size_t>(action.action)] = action.state;
       frame.ranges[static_cast<std::size_t>(action.action)] = action.range;
     }
@@ -165,11 +167,11 @@ TEST_F(TutorialLevel, LoadsCleanlyAndThePlayerWalksAndDashesUnderRecordedInput) 
   const glm::vec3 moved = player->_position;
   EXPECT_FALSE(testing_support::HasLoadErrorLine(output)) << output;
 
-  // Right on the screen is +x and -z on the ground. From (0, 0, 22) the player went that way
+  // Right on the screen is +x and -z on the ground. From (0, 0, 20) the player went that way
   // until the right wall (its inner face at x = 11) stopped its collision circle (radius 0.7),
   // and from there slides along the wall.
   EXPECT_NEAR(start.x, 10.3f, 0.01f) << "the player did not reach the right wall";
-  EXPECT_LE(start.z, 22.0f - start.x) << "the player did not move along the screen's right";
+  EXPECT_LE(start.z, 20.0f - start.x) << "the player did not move along the screen's right";
   EXPECT_NEAR(moved.x, 10.3f, 0.01f) << "the wall did not hold the player";
   EXPECT_LT(moved.z, start.z);
   EXPECT_NEAR(moved.y, 0.0f, 0.01f) << "the player left the ground";
@@ -241,10 +243,13 @@ TEST_F(TutorialLevel, TheRingLessonRevealsTheHandsRaisesTheBridgeAndEndsWithTwoR
 
 TEST_F(TutorialLevel, ThePlayerLiftsTilesAheadAndRefillsTheHolesItWalksOnto) {
   CreateUserFolders();
-  // Forward from the start, lifting now and then: the tile ahead becomes a hole, and the block
-  // in hand refills it when the player walks onto it.
-  WriteHeldInputRecording({{GameAction::Y_AXIS, ButtonState::TRUE, 1.0f},
-                           {GameAction::PICKUP_BLOCK, ButtonState::TRIGGERED, 0.0f, 10}});
+  // Up the middle (-z along x = 0) from the start, lifting on every 17th update (a tile's
+  // length): the tile ahead on the way becomes a hole, and the block in hand refills it when the
+  // player walks onto it. The lifts end before the player meets the dummy at (0, -10), where
+  // the way holds no tile and a lift would take one beside it.
+  WriteHeldInputRecording({{GameAction::X_AXIS, ButtonState::TRUE, 1.0f},
+                           {GameAction::Y_AXIS, ButtonState::TRUE, 1.0f},
+                           {GameAction::PICKUP_BLOCK, ButtonState::TRIGGERED, 0.0f, 17, 200}});
   Start();
   ASSERT_TRUE(loaded);
   Steps(90);

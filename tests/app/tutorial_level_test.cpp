@@ -29,6 +29,7 @@
 #include "gameplay/ring_system.h"
 #include "platform/game_action.h"
 #include "platform/input_recording.h"
+#include "platform/input_system.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
@@ -258,6 +259,69 @@ TEST_F(TutorialLevel, ThePlayerLiftsTilesAheadAndRefillsTheHolesItWalksOnto) {
   EXPECT_GT(PlayerDataField("refills"), 1.0);
   EXPECT_LE(PlayerDataField("blocks"), 1.0) << "each block went into a hole";
   EXPECT_EQ(PlayerDataField("health"), PlayerDataField("maxHealth")) << "the player fell";
+}
+
+// A lift standing still takes a floor tile whose middle lies inside the halo (radius 3.2): the
+// nearest on the player's way, else the nearest; the halo is blamed (hint 504) only when it
+// holds none. The map's tile column c lies at x = -12 + 2c, row r at z = -28 + 2r; rows 24 to
+// 27 are unbreakable floor, row 23 is floor.
+TEST_F(TutorialLevel, ALiftTakesAFloorTileInsideTheHaloAndBlamesTheHaloOnlyWhenItHoldsNone) {
+  CreateUserFolders();
+  constexpr int kLiftPeriod = 150;
+  WriteHeldInputRecording({{GameAction::PICKUP_BLOCK, ButtonState::TRIGGERED, 0.0f, kLiftPeriod}});
+  Start();
+  ASSERT_TRUE(loaded);
+  struct Case {
+    const char* where;
+    glm::vec3 at;
+    const char* facing;
+    int column;  // of the tile lifted; -1: none
+    int row;
+  };
+  const Case cases[] = {
+      {"the start, facing up the screen: the tile on the way",
+       {0.0f, 0.0f, 20.0f},
+       "-0.70710678, -0.70710678",
+       5,
+       23},
+      {"a tile deeper in the unbreakable floor: no floor tile inside the halo",
+       {0.0f, 0.0f, 24.0f},
+       "-0.70710678, -0.70710678",
+       -1,
+       -1},
+      {"the start, facing +x along the unbreakable row: the nearest",
+       {0.0f, 0.0f, 20.0f},
+       "1.0, 0.0",
+       6,
+       23},
+  };
+  const auto input = DECS::Instance().GetSystem<InputSystem>();
+  ASSERT_NE(input, nullptr);
+  MessagingManager& messages = *DECS::Instance().GetManager<MessagingManager>();
+  int lift = 1;
+  for (const Case& test : cases) {
+    // Placed and turned in the update before the one that lifts.
+    while (input->frameCounter < lift * kLiftPeriod - 1) Steps(1);
+    Transform* player = PlayerTransform();
+    ASSERT_NE(player, nullptr);
+    player->_position = test.at;
+    RunLua((std::string("PlayerData.facing.x, PlayerData.facing.z = ") + test.facing).c_str());
+    const double blocks = PlayerDataField("blocks");
+    hints.clear();
+    Steps(3);
+    ++lift;
+    if (test.column < 0) {
+      EXPECT_EQ(PlayerDataField("blocks"), blocks) << test.where;
+      EXPECT_TRUE(HintAsked(504)) << test.where;
+      continue;
+    }
+    EXPECT_EQ(PlayerDataField("blocks"), blocks + 1) << test.where;
+    EXPECT_FALSE(HintAsked(504)) << test.where;
+    const std::string tile =
+        messages.PostFormatted("tilemap_get_tile_at_pos %d %d", 1, test.column, test.row);
+    EXPECT_EQ(tile.substr(tile.find(' ')), " 0 0") << test.where << ": not lifted";
+  }
+  EXPECT_FALSE(testing_support::HasLoadErrorLine(output)) << output;
 }
 
 TEST_F(TutorialLevel, FiredBlocksFlyAlongTheFacingDirectionAndHitTheDummy) {

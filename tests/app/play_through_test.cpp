@@ -12,6 +12,7 @@
 // glad first: GLFW must not pull in the system GL header.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <lua.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "gameplay/ring_system.h"
 #include "platform/input_system.h"
 #include "rml/rml.h"
+#include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/private_display.h"
@@ -446,6 +448,130 @@ TEST_F(PlayThrough, TheTutorialIsTaughtAndCompletedByRecordedInput) {
   StepTo(recording.MarkedFrame("end"));
   EXPECT_TRUE(std::filesystem::exists(marker)) << "the tutorial was not completed";
   EXPECT_EQ(replayEndedAt, -1) << "live input ended the replay at update " << replayEndedAt;
+}
+
+// The tutorial as a newcomer plays it, doing what the hint asked for last says, from the
+// player's start (0, 0, 20): a lift standing still there (the halo holds floor tiles), then
+// the dash (605), which refills the hole the lift left; a shot (807), a lift and a shot when
+// told to pick up a block first (201); six lifts standing still (706); the walk up to the dummy,
+// the two keys of the diagonal let go an update apart as hands do, and a shot at it (930); Q
+// (403); holes refilled (1030, 908); E (302); the walk to the portal (1040). The carried blocks
+// stand on the player's head, and the fired blocks fly from the player. Pictures of each stage
+// are kept as "newcomer_<stage>.png".
+TEST_F(PlayThrough, ANewcomerFinishesTheTutorialByDoingWhatItsHintsSay) {
+  RecordingBuilder recording(kPointerOrigin);
+  recording.Wait(150).Mark("lift at the start");
+  recording.Press(PICKUP_BLOCK).Wait(20).Mark("dash");
+  recording.Press(DASH).Wait(40).Mark("fire");
+  recording.Press(THROW_BLOCK).Wait(20).Mark("pick up to fire");
+  recording.Press(PICKUP_BLOCK).Wait(10).Press(THROW_BLOCK).Wait(6).Mark("shot flies");
+  recording.Wait(30).Mark("full hand");
+  for (int lift = 0; lift < 6; ++lift) recording.Press(PICKUP_BLOCK).Wait(8);
+  recording.Wait(20).Mark("dummy");
+  // In line with the dummy (x = 0), then up to it: W and D together, W let go first.
+  WalkFor(recording, {1.0f, 0.0f}, FramesFor(3.07f * 1.41421f));
+  recording.Hold({{X_AXIS, kTowardsMinusZ.across}, {Y_AXIS, kTowardsMinusZ.ahead}},
+                 FramesFor(12.0f), false);
+  recording.Hold({{X_AXIS, kTowardsMinusZ.across}}, 1);
+  recording.Press(THROW_BLOCK).Wait(12).Mark("dummy shot flies");
+  recording.Wait(150).Mark("left hand");
+  recording.Hold({{SEND_RING, 1.0f}}, 2).Wait(60).Mark("refills");
+  // Back over the holes of row z = 8 (x -2 and 2).
+  WalkFor(recording, kTowardsPlusZ, FramesFor(6.0f));
+  WalkFor(recording, kTowardsMinusX, FramesFor(2.5f));
+  WalkFor(recording, kTowardsPlusX, FramesFor(5.0f));
+  recording.Wait(150).Mark("right hand");
+  recording.Hold({{SEND_RING, -1.0f}}, 2).Wait(180).Mark("portal");
+  // Onto the middle of the bridge (x 2) and up over it onto the portal.
+  WalkFor(recording, kTowardsPlusX, FramesFor(3.0f));
+  WalkFor(recording, kTowardsMinusZ, FramesFor(36.0f));
+  recording.Wait(30).Mark("end");
+  recording.Write(7, 11);
+  frameCount = recording.FrameCount();
+  const std::string marker = GetSaveDataFolder() + "/SAVE.json";
+
+  StartGame();
+  game->drawEvery = kDrawEvery;
+  const auto scripts = DECS::Instance().GetSystem<LuaScriptSystem>();
+  ASSERT_NE(scripts, nullptr);
+  std::vector<int> hints;
+  scripts->apiLinks.showHint = [&hints, shown = scripts->apiLinks.showHint](int code) {
+    hints.push_back(code);
+    if (shown) shown(code);
+  };
+  const auto data = [&](const char* field) {
+    lua_State* L = scripts->lua.Handle();
+    lua_getglobal(L, "PlayerData");
+    lua_getfield(L, -1, field);
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 2);
+    return value;
+  };
+  const auto entities = DECS::Instance().GetManager<EntityManager>();
+  const auto components = DECS::Instance().GetManager<ComponentManager>();
+  const auto position = [&](const std::string& alias) {
+    const int entity = entities->FindEntity(alias);
+    return IsValidEntityId(entity) && components->HasComponent<Transform>(entity)
+               ? components->GetComponent<Transform>(entity)->_position
+               : glm::vec3(-999.0f);
+  };
+  // The carried blocks the player shows: the blocks stacked on its head.
+  const auto stacked = [&] {
+    int count = 0;
+    const glm::vec3 feet = position("player");
+    const std::string stack = "carriedBlock" + std::to_string(entities->FindEntity("player")) + "_";
+    for (int k = 1; k <= 6; ++k) {
+      const glm::vec3 block = position(stack + std::to_string(k));
+      if (block.y > feet.y + 1.5f && std::abs(block.x - feet.x) < 0.01f &&
+          std::abs(block.z - feet.z) < 0.01f) {
+        ++count;
+      }
+    }
+    return count;
+  };
+  const auto last = [&] { return hints.empty() ? -1 : hints.back(); };
+  DECS::Instance().GetManager<MessagingManager>()->PostFormatted("firstScene levelt_scene", 1);
+  const auto at = [&](const char* stage) {
+    StepTo(recording.MarkedFrame(stage));
+    Shot("newcomer", stage);
+    return std::string(stage) + ": ";
+  };
+
+  std::string where = at("lift at the start");
+  EXPECT_EQ(last(), 605) << where;
+  where = at("dash");
+  EXPECT_EQ(data("blocks"), 1.0) << where << "the lift standing still at the start failed";
+  EXPECT_EQ(stacked(), 1) << where;
+  EXPECT_EQ(std::count(hints.begin(), hints.end(), 504), 0) << where << "the halo was blamed";
+  EXPECT_EQ(last(), 605) << where;
+  where = at("fire");
+  EXPECT_EQ(last(), 807) << where;
+  where = at("pick up to fire");
+  EXPECT_EQ(last(), 201) << where;
+  const std::string shots = "playerBlock" + std::to_string(entities->FindEntity("player")) + "_";
+  where = at("shot flies");
+  EXPECT_NE(entities->FindEntity(shots + "1"), kNoEntity) << where << "no fired block in flight";
+  where = at("full hand");
+  EXPECT_EQ(last(), 706) << where;
+  where = at("dummy");
+  EXPECT_EQ(data("blocks"), 6.0) << where;
+  EXPECT_EQ(stacked(), 6) << where;
+  EXPECT_EQ(last(), 930) << where;
+  where = at("dummy shot flies");
+  EXPECT_NE(entities->FindEntity(shots + "2"), kNoEntity) << where << "no fired block in flight";
+  where = at("left hand");
+  EXPECT_EQ(last(), 403) << where << "the dummy was not hit";
+  where = at("refills");
+  EXPECT_EQ(last(), 908) << where;
+  where = at("right hand");
+  EXPECT_EQ(last(), 302) << where;
+  where = at("portal");
+  EXPECT_EQ(last(), 1040) << where;
+  where = at("end");
+  EXPECT_TRUE(std::filesystem::exists(marker)) << where << "the tutorial was not completed";
+  EXPECT_EQ(data("health"), 3.0) << where << "the newcomer fell on the way";
+  EXPECT_EQ(replayEndedAt, -1) << "live input ended the replay at update " << replayEndedAt;
+  EXPECT_EQ(ErrorLines(output), "");
 }
 
 TEST_F(PlayThrough, FromTheSplashToTheResultsTwiceAlike) {

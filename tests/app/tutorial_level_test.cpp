@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "gameplay/ring_system.h"
 #include "platform/game_action.h"
 #include "platform/input_recording.h"
+#include "platform/input_system.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
@@ -35,13 +37,14 @@
 
 namespace {
 
-// An action's state and range on every `period`-th update of a recording (FALSE and 0 on the
-// others).
+// An action's state and range on every `period`-th update of a recording up to update `until`
+// (FALSE and 0 on the others).
 struct HeldAction {
   GameAction action;
   ButtonState state;
   float range;
   int period = 1;
+  int until = std::numeric_limits<int>::max();
 };
 
 // A recording of the actions, longer than the tests run (playback ends with the recording's last
@@ -55,7 +58,7 @@ void WriteHeldInputRecording(const std::vector<HeldAction>& held) {
     frame.states.fill(ButtonState::FALSE);
     frame.ranges.fill(0.0f);
     for (const HeldAction& action : held) {
-      if (index % action.period != 0) continue;
+      if (index % action.period != 0 || index > action.until) continue;
       frame.states[static_cast<std::size_t>(action.action)] = action.state;
       frame.ranges[static_cast<std::size_t>(action.action)] = action.range;
     }
@@ -165,11 +168,11 @@ TEST_F(TutorialLevel, LoadsCleanlyAndThePlayerWalksAndDashesUnderRecordedInput) 
   const glm::vec3 moved = player->_position;
   EXPECT_FALSE(testing_support::HasLoadErrorLine(output)) << output;
 
-  // Right on the screen is +x and -z on the ground. From (0, 0, 22) the player went that way
+  // Right on the screen is +x and -z on the ground. From (0, 0, 20) the player went that way
   // until the right wall (its inner face at x = 11) stopped its collision circle (radius 0.7),
   // and from there slides along the wall.
   EXPECT_NEAR(start.x, 10.3f, 0.01f) << "the player did not reach the right wall";
-  EXPECT_LE(start.z, 22.0f - start.x) << "the player did not move along the screen's right";
+  EXPECT_LE(start.z, 20.0f - start.x) << "the player did not move along the screen's right";
   EXPECT_NEAR(moved.x, 10.3f, 0.01f) << "the wall did not hold the player";
   EXPECT_LT(moved.z, start.z);
   EXPECT_NEAR(moved.y, 0.0f, 0.01f) << "the player left the ground";
@@ -241,10 +244,13 @@ TEST_F(TutorialLevel, TheRingLessonRevealsTheHandsRaisesTheBridgeAndEndsWithTwoR
 
 TEST_F(TutorialLevel, ThePlayerLiftsTilesAheadAndRefillsTheHolesItWalksOnto) {
   CreateUserFolders();
-  // Forward from the start, lifting now and then: the tile ahead becomes a hole, and the block
-  // in hand refills it when the player walks onto it.
-  WriteHeldInputRecording({{GameAction::Y_AXIS, ButtonState::TRUE, 1.0f},
-                           {GameAction::PICKUP_BLOCK, ButtonState::TRIGGERED, 0.0f, 10}});
+  // Up the middle (-z along x = 0) from the start, lifting on every 17th update (a tile's
+  // length): the tile ahead on the way becomes a hole, and the block in hand refills it when the
+  // player walks onto it. The lifts end before the player meets the dummy at (0, -10), where
+  // the way holds no tile and a lift would take one beside it.
+  WriteHeldInputRecording({{GameAction::X_AXIS, ButtonState::TRUE, 1.0f},
+                           {GameAction::Y_AXIS, ButtonState::TRUE, 1.0f},
+                           {GameAction::PICKUP_BLOCK, ButtonState::TRIGGERED, 0.0f, 17, 200}});
   Start();
   ASSERT_TRUE(loaded);
   Steps(90);
@@ -253,6 +259,69 @@ TEST_F(TutorialLevel, ThePlayerLiftsTilesAheadAndRefillsTheHolesItWalksOnto) {
   EXPECT_GT(PlayerDataField("refills"), 1.0);
   EXPECT_LE(PlayerDataField("blocks"), 1.0) << "each block went into a hole";
   EXPECT_EQ(PlayerDataField("health"), PlayerDataField("maxHealth")) << "the player fell";
+}
+
+// A lift standing still takes a floor tile whose middle lies inside the halo (radius 3.2): the
+// nearest on the player's way, else the nearest; the halo is blamed (hint 504) only when it
+// holds none. The map's tile column c lies at x = -12 + 2c, row r at z = -28 + 2r; rows 24 to
+// 27 are unbreakable floor, row 23 is floor.
+TEST_F(TutorialLevel, ALiftTakesAFloorTileInsideTheHaloAndBlamesTheHaloOnlyWhenItHoldsNone) {
+  CreateUserFolders();
+  constexpr int kLiftPeriod = 150;
+  WriteHeldInputRecording({{GameAction::PICKUP_BLOCK, ButtonState::TRIGGERED, 0.0f, kLiftPeriod}});
+  Start();
+  ASSERT_TRUE(loaded);
+  struct Case {
+    const char* where;
+    glm::vec3 at;
+    const char* facing;
+    int column;  // of the tile lifted; -1: none
+    int row;
+  };
+  const Case cases[] = {
+      {"the start, facing up the screen: the tile on the way",
+       {0.0f, 0.0f, 20.0f},
+       "-0.70710678, -0.70710678",
+       5,
+       23},
+      {"a tile deeper in the unbreakable floor: no floor tile inside the halo",
+       {0.0f, 0.0f, 24.0f},
+       "-0.70710678, -0.70710678",
+       -1,
+       -1},
+      {"the start, facing +x along the unbreakable row: the nearest",
+       {0.0f, 0.0f, 20.0f},
+       "1.0, 0.0",
+       6,
+       23},
+  };
+  const auto input = DECS::Instance().GetSystem<InputSystem>();
+  ASSERT_NE(input, nullptr);
+  MessagingManager& messages = *DECS::Instance().GetManager<MessagingManager>();
+  int lift = 1;
+  for (const Case& test : cases) {
+    // Placed and turned in the update before the one that lifts.
+    while (input->frameCounter < lift * kLiftPeriod - 1) Steps(1);
+    Transform* player = PlayerTransform();
+    ASSERT_NE(player, nullptr);
+    player->_position = test.at;
+    RunLua((std::string("PlayerData.facing.x, PlayerData.facing.z = ") + test.facing).c_str());
+    const double blocks = PlayerDataField("blocks");
+    hints.clear();
+    Steps(3);
+    ++lift;
+    if (test.column < 0) {
+      EXPECT_EQ(PlayerDataField("blocks"), blocks) << test.where;
+      EXPECT_TRUE(HintAsked(504)) << test.where;
+      continue;
+    }
+    EXPECT_EQ(PlayerDataField("blocks"), blocks + 1) << test.where;
+    EXPECT_FALSE(HintAsked(504)) << test.where;
+    const std::string tile =
+        messages.PostFormatted("tilemap_get_tile_at_pos %d %d", 1, test.column, test.row);
+    EXPECT_EQ(tile.substr(tile.find(' ')), " 0 0") << test.where << ": not lifted";
+  }
+  EXPECT_FALSE(testing_support::HasLoadErrorLine(output)) << output;
 }
 
 TEST_F(TutorialLevel, FiredBlocksFlyAlongTheFacingDirectionAndHitTheDummy) {

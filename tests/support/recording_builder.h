@@ -46,14 +46,17 @@ class RecordingBuilder {
 
   RecordingBuilder& Click() { return Press(UI_INTERACT); }
 
-  // The actions are held with their range values for `frames` updates, then let go.
-  RecordingBuilder& Hold(std::initializer_list<std::pair<GameAction, float>> actions, int frames) {
+  // The actions are held with their range values for `frames` updates, then let go in the next
+  // update (unless `letGo` is false: they stay as they were for what the next step records).
+  RecordingBuilder& Hold(std::initializer_list<std::pair<GameAction, float>> actions, int frames,
+                         bool letGo = true) {
     for (int i = 0; i < frames; ++i) {
       RecordedFrame& frame = NewFrame();
       for (const auto& [action, range] : actions) {
         Set(frame, action, i == 0 ? ButtonState::TRIGGERED : ButtonState::TRUE, range);
       }
     }
+    if (!letGo) return *this;
     RecordedFrame& release = NewFrame();
     for (const auto& [action, range] : actions) Set(release, action, ButtonState::RELEASED, 0.0f);
     return *this;

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include "engine/user_folders.h"
+#include "platform/os/folder_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -38,6 +41,24 @@ TEST(Startup, FolderThatCannotBeCreatedIsAnError) {
   ScopedEnvironment homeVariable("HOME", home.path.string());
   ScopedEnvironment dataHome("XDG_DATA_HOME", (home.path / "file").string());
   EXPECT_THROW(CreateUserFolders(), std::filesystem::filesystem_error);
+}
+
+TEST(Startup, ASecondGameOnTheSameDataFolderIsRefusedWhileTheFirstRuns) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  auto first = LockSaveDataFolder();
+  ASSERT_EQ(first->State(), os::FolderLockState::kHeld) << first->Problem();
+  try {
+    LockSaveDataFolder();
+    ADD_FAILURE() << "a second game on the same data folder started";
+  } catch (const std::runtime_error& refused) {
+    EXPECT_NE(std::string(refused.what())
+                  .find("another Kelvaris is running with the data folder " + GetSaveDataFolder()),
+              std::string::npos)
+        << refused.what();
+  }
+  first.reset();
+  EXPECT_EQ(LockSaveDataFolder()->State(), os::FolderLockState::kHeld);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,20 @@ TEST(Startup, ASecondGameOnTheSameDataFolderIsRefusedWhileTheFirstRuns) {
   }
   first.reset();
   EXPECT_EQ(LockSaveDataFolder()->State(), os::FolderLockState::kHeld);
+}
+
+TEST(Startup, ADataFolderThatCannotBeLockedStillStartsAndSaysSo) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  const std::string lockPath = GetSaveDataFolder() + "/" + kSaveDataLockFileName;
+  ASSERT_EQ(::mkfifo(lockPath.c_str(), 0644), 0);
+  testing::internal::CaptureStderr();
+  const auto lock = LockSaveDataFolder();
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lock->State(), os::FolderLockState::kUnsupported);
+  EXPECT_NE(line.find("the data folder " + GetSaveDataFolder() + " cannot be locked"),
+            std::string::npos)
+      << line;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "app/display_loss.h"
@@ -16,6 +17,7 @@
 #include "engine/user_folders.h"
 #include "platform/os/close_request.h"
 #include "platform/os/crash_record.h"
+#include "platform/os/folder_lock.h"
 #include "platform/os/known_folders.h"
 #include "platform/settings_system.h"
 
@@ -38,6 +40,27 @@ void EnterDataFolder() {
   throw std::runtime_error("cannot find the GAME data folder in " +
                            std::filesystem::current_path().string() +
                            " or beside the executable in " + executableFolder);
+}
+
+std::unique_ptr<os::FolderLock> LockSaveDataFolder() {
+  const std::string folder = GetSaveDataFolder();
+  auto lock = std::make_unique<os::FolderLock>(folder + "/" + kSaveDataLockFileName);
+  switch (lock->State()) {
+    case os::FolderLockState::kHeld:
+      break;
+    case os::FolderLockState::kHeldElsewhere:
+      throw std::runtime_error("another Kelvaris is running with the data folder " + folder + " (" +
+                               lock->Problem() +
+                               "); close it first, so that neither game loses the runs and "
+                               "settings the other saves");
+    case os::FolderLockState::kUnsupported:
+      std::fprintf(stderr,
+                   "Kelvaris : the data folder %s cannot be locked (%s); a second game on it is "
+                   "not refused, and the diary merges the runs it finds on disk into each save\n",
+                   folder.c_str(), lock->Problem().c_str());
+      break;
+  }
+  return lock;
 }
 
 void PrepareProcess(const std::string& crashFolder) {
@@ -82,10 +105,13 @@ void AbandonStart() {
 }
 
 int RunGame() {
+  // Held until the game returns; the kernel releases it however the process ends.
+  std::unique_ptr<os::FolderLock> saveDataLock;
   try {
     EnterDataFolder();
     PrepareProcess(GetCrashFolder());
     CreateUserFolders();
+    saveDataLock = LockSaveDataFolder();
     StartEngine();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Kelvaris could not start: %s\n", error.what());

@@ -1,12 +1,18 @@
 #pragma once
 // Start-up, the main loop and shutdown of the game.
 //
-// Start-up: crash records, the per-user folders, the engine with its random seeds, managers,
+// Start-up: crash records, the per-user folders, the save-data folder's lock (a second game on
+// the same folder is refused), the engine with its random seeds, managers,
 // component types and systems, then "firstScene splash_scene" to every system. The loop runs
 // DECS::Update until "decs_exit". Shutdown saves the settings, clears the resource caches and
 // shuts the engine down.
 
+#include <memory>
 #include <string>
+
+namespace os {
+class FolderLock;
+}
 
 // Runs the game; returns the process exit code (0 after a normal shutdown, 1 when start-up
 // failed, with the reason on standard error).
@@ -40,6 +46,16 @@ std::string GetCrashFolder();
 // Creates the save-data folder, the documents folder and the crash folder (existing ones are
 // fine). Throws std::filesystem::filesystem_error when a folder cannot be created.
 void CreateUserFolders();
+
+// The lock file in the save-data folder that one game holds while it runs
+// (platform/os/folder_lock.h).
+inline constexpr const char* kSaveDataLockFileName = "Kelvaris.lock";
+
+// Takes the save-data folder's lock, so that a second game on the same folder cannot replace
+// the diary, settings or controls the first one saves. Throws std::runtime_error naming the
+// folder when another game holds it; where the folder cannot be locked, says so on standard
+// error and returns the unheld lock (the game starts, and the diary merges on each save).
+std::unique_ptr<os::FolderLock> LockSaveDataFolder();
 
 // Prepares the process: crash records into `crashFolder` (created later by CreateUserFolders),
 // close requests by signal, and the game closed in order when the display goes away

@@ -4,10 +4,13 @@
 // draws into a reused buffer, and one animated frame (Update + Render at the next 1/60 s while
 // 50 elements animate opacity and transform). Each reports heap allocations per iteration.
 // Then what hostile files would make slow: style sheets of 10,000 to 40,000 rules, a document
-// nested 128 deep under long selectors, and 100,000 to 400,000 children appended to one element.
+// nested 128 deep under long selectors, 100,000 to 400,000 children appended to one element, and
+// a document of sibling paragraphs at the element bound and forty times past it (the part past
+// the bound is dropped, so both cost the same).
 //
 //   build/release/bench/bench_rml
 //   build/release/bench/bench_rml --benchmark_filter='ParseStyleSheet|Deep|AppendChildren'
+//   build/release/bench/bench_rml --benchmark_filter=ElementBound
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "rml/document_parser.h"
 #include "rml/rml.h"
 #include "rml/style_sheet.h"
 
@@ -303,6 +307,34 @@ BENCHMARK(BM_AppendChildren)
     ->Arg(200000)
     ->Arg(400000)
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Loading (parsing, styling, laying out and drawing once) a document of state.range(0)
+// "<p>x</p>" siblings (two elements each: the paragraph and its text), from the element bound
+// to forty times past it.
+void BM_LoadDocumentAtElementBound(benchmark::State& state) {
+  Library library;
+  std::string rml =
+      "<rml><head><style>body { font-family: DejaVu Sans; } p { display: block; }"
+      "</style></head><body>";
+  for (int paragraph = 0; paragraph < state.range(0); ++paragraph) rml += "<p>x</p>";
+  rml += "</body></rml>";
+  int paragraphs = 0;
+  for (auto _ : state) {
+    Rml::ElementDocument* document = library.context->LoadDocumentFromMemory(rml, "many.rml");
+    document->Show();
+    library.context->Update();
+    library.context->Render();
+    paragraphs = document->GetNumChildren();
+    document->Close();
+    library.context->Update();
+  }
+  state.counters["elements_and_texts"] = 2 * paragraphs;
+  state.counters["document_bytes"] = static_cast<double>(rml.size());
+}
+BENCHMARK(BM_LoadDocumentAtElementBound)
+    ->Arg(Rml::DocumentParser::kMaxElements / 2)
+    ->Arg(Rml::DocumentParser::kMaxElements * 20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

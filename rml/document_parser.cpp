@@ -1,6 +1,7 @@
 #include "rml/document_parser.h"
 
 #include <algorithm>
+#include <limits>
 #include <pugixml.hpp>
 
 #include "rml/file_reader.h"
@@ -19,6 +20,8 @@ struct ParseState {
   int line_offset;  // lines added in front of the text (fragments are wrapped)
   ElementDocument* document;
   bool depth_reported = false;
+  int elements = 0;  // elements and texts made so far
+  int max_elements = DocumentParser::kMaxElements;
 
   int LineOf(ptrdiff_t offset) const {
     if (offset < 0) return 0;
@@ -43,8 +46,26 @@ String ReadAttribute(const pugi::xml_attribute& attribute, const pugi::xml_node&
 
 void AddChildren(Element& parent, const pugi::xml_node& node, ParseState& state, int depth);
 
+// Whether another element may be made; past the bound the rest of the document is dropped,
+// with one line naming it.
+bool RoomForElement(const pugi::xml_node& node, ParseState& state) {
+  if (state.elements < state.max_elements) {
+    ++state.elements;
+    return true;
+  }
+  if (state.elements == state.max_elements) {
+    Log::Message(Log::LT_WARNING,
+                 "%s:%d: the document holds more than %d elements and texts; the rest are dropped",
+                 state.source.c_str(), state.LineOf(node.offset_debug()), state.max_elements);
+    ++state.elements;
+  }
+  return false;
+}
+
 void AddNode(Element& parent, const pugi::xml_node& node, ParseState& state, int depth) {
-  if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+  const bool text_node = node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+  if ((text_node || node.type() == pugi::node_element) && !RoomForElement(node, state)) return;
+  if (text_node) {
     auto text = std::make_unique<Element>("#text");
     text->SetText(Bounded(StringUtilities::DecodeRml(node.value()), DocumentParser::kMaxTextLength,
                           state, node.offset_debug(), "text"));
@@ -143,6 +164,8 @@ void DocumentParser::ParseFragment(Element& parent, const String& rml) {
   ElementDocument* document = parent.GetOwnerDocument();
   const String source = document != nullptr ? document->GetSourceURL() : String("[fragment]");
   ParseState state{source, wrapped, 0, document};
+  // The game builds fragments itself (the diary's table holds a row per run).
+  state.max_elements = std::numeric_limits<int>::max();
   pugi::xml_document xml;
   const pugi::xml_parse_result result =
       xml.load_buffer(wrapped.data(), wrapped.size(), kParseFlags);

@@ -128,9 +128,23 @@ std::size_t StringEnd(std::string_view text, std::size_t at) {
   return text.size();
 }
 
-// Where the array or object that opens at `at` ends: after its closing bracket, or npos when
-// the text ends first.
-std::size_t BracketedEnd(std::string_view text, std::size_t at) {
+// Whether the line that begins at `at` starts, after blanks, with '{' or ']': where the diary
+// as the game writes it opens a record or closes the array of records.
+bool StartsRecordLine(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r')) ++at;
+  return at < text.size() && (text[at] == '{' || text[at] == ']');
+}
+
+struct BracketedSpan {
+  std::size_t end;  // after the closing bracket, or where the scan stopped
+  bool closed;      // false: the text ended first, or a record line came first
+};
+
+// The extent of the array or object that opens at `at`. With `endAtRecordLine`, one that is not
+// closed before a line that opens the next record (or closes the array) ends there: a damaged
+// record (a quote missing, so that a string hides the record's closing brace) then loses itself
+// and nothing after it.
+BracketedSpan BracketedEnd(std::string_view text, std::size_t at, bool endAtRecordLine) {
   int depth = 0;
   while (at < text.size()) {
     const char c = text[at];
@@ -138,14 +152,15 @@ std::size_t BracketedEnd(std::string_view text, std::size_t at) {
       at = StringEnd(text, at);
       continue;
     }
+    if (endAtRecordLine && c == '\n' && StartsRecordLine(text, at + 1)) return {at + 1, false};
     if (c == '{' || c == '[') {
       ++depth;
     } else if ((c == '}' || c == ']') && --depth == 0) {
-      return at + 1;
+      return {at + 1, true};
     }
     ++at;
   }
-  return std::string_view::npos;
+  return {text.size(), false};
 }
 
 // Reads a text that does not parse as a whole: each object inside the root array is a record,
@@ -174,18 +189,23 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
     if (c == '{') {
       endStray();
       const std::string skipped = file + ": record " + std::to_string(index++) + " skipped: ";
-      const std::size_t end = BracketedEnd(text, at);
-      if (end == std::string_view::npos) {
+      const BracketedSpan span = BracketedEnd(text, at, /*endAtRecordLine=*/true);
+      if (!span.closed && span.end >= text.size()) {
         result.problems.push_back(skipped + "the file ends inside it");
         at = text.size();
         break;
       }
+      const std::size_t end = span.end;
       DiaryEntry entry;
       std::optional<std::string> problem;
-      try {
-        problem = ReadRecord(ParseJsonText(text.substr(at, end - at)), entry);
-      } catch (const std::exception& error) {
-        problem = error.what();
+      if (!span.closed) {
+        problem = "it is not closed before the next line that opens a record";
+      } else {
+        try {
+          problem = ReadRecord(ParseJsonText(text.substr(at, end - at)), entry);
+        } catch (const std::exception& error) {
+          problem = error.what();
+        }
       }
       if (problem) {
         result.problems.push_back(skipped + *problem);
@@ -206,7 +226,7 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
       if (c == '"') {
         at = StringEnd(text, at);
       } else if (c == '[') {
-        at = std::min(BracketedEnd(text, at), text.size());
+        at = BracketedEnd(text, at, /*endAtRecordLine=*/false).end;
       } else {
         ++at;
       }

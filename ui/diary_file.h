@@ -11,7 +11,9 @@
 // or holds a member of the wrong kind or out of range is skipped alone and named in `problems`;
 // the other records still load. A file whose text is not JSON as a whole (cut short, or damaged
 // inside one record) is read record by record, so a parse error loses the record it is in and no
-// other, where the brackets around it still match. Nothing here throws except std::bad_alloc.
+// other: a record ends at its closing brace or, when a damaged one (a quote missing) is not
+// closed by then, at the next line whose first non-blank character is '{' (the next record) or
+// ']' (the end of the array). Nothing here throws except std::bad_alloc.
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -74,7 +76,8 @@ DiaryReadResult ReadDiaryDocument(const nlohmann::json& document, std::string_vi
 // Reads the records of a diary file's text; `path` names the file in the problem lines. A text
 // that parses is read as by ReadDiaryDocument. One that does not is split into the elements of
 // its root array, and each is parsed and read alone: an element that does not parse is skipped
-// and named ("record 2 skipped: ..."), as is text that belongs to no record; a text without a
+// up to its closing brace or the next line that opens a record, whichever comes first, and named
+// ("record 2 skipped: ..."), as is text that belongs to no record; a text without a
 // root array gives no records and one problem.
 DiaryReadResult ReadDiaryText(std::string_view text, std::string_view path);
 

@@ -16,7 +16,14 @@
 // "Zivav.json.bak" when every record of it was read (the next session's first save replaces
 // that backup), else to "Zivav.json.bad" (or "Zivav.json.2.bad", "Zivav.json.3.bad", ...: a
 // file kept aside is never overwritten), so runs the game could not read are never lost to a
-// save. Main thread only; listeners run inside the calls that change the order or the content.
+// save; a file too large to read is renamed aside the same way. Each save first adds the runs
+// the file holds that this diary does not (another game on the same data folder saved them).
+// The diary never grows past the kMaxWholeFileBytes it reads back (engine/whole_file.h): a
+// save whose text would be larger moves the oldest runs into new archive files beside it
+// ("Zivav.json.archive", "Zivav.json.2.archive", ..., the diary's own format, never
+// replacing one), written to disk before the diary is replaced without them, with a line on
+// standard error. Main thread only; listeners run inside the calls that change the order or the
+// content.
 
 #include <cstdint>
 #include <functional>
@@ -55,8 +62,9 @@ class PerformanceDiary {
   std::string BackupPath() const { return FilePath() + ".bak"; }
 
   static constexpr const char* kFileName = "Zivav.json";
-  // How many diaries that could not be read are kept aside at most; past that, a diary read in
-  // part is not saved over.
+  // How many diaries that could not be read are kept aside, and how many archives are made, at
+  // most; past that, a diary read in part is not saved over, and a diary at its size ceiling
+  // is not saved.
   static constexpr int kMaxAsideFiles = 100;
 
  private:
@@ -64,9 +72,16 @@ class PerformanceDiary {
   void CallListeners();
   // Copies the file about to be replaced to BackupPath(), once per load; false if it could not.
   bool KeepBackup(std::string& problem);
-  // The first of "<file>.bad", "<file>.2.bad", ... that does not exist; empty when all of the
-  // kMaxAsideFiles names are taken.
-  std::string FreeAsidePath() const;
+  // The first of "<file><suffix>", "<file>.2<suffix>", ... that does not exist; empty when all
+  // of the kMaxAsideFiles names are taken.
+  std::string FreeAsidePath(const std::string& suffix) const;
+  // Adds the runs in the file that this diary does not hold (another game on the same data
+  // folder saved them), so a save never drops them.
+  void MergeRunsOnDisk();
+  // Moves the oldest runs into new archive files beside the diary until the diary's text is
+  // within kMaxWholeFileBytes; returns that text. `wholeTextBytes` is the size of the text of
+  // every run. Throws std::runtime_error when it cannot.
+  std::string ArchiveOldestRuns(std::size_t wholeTextBytes);
 
   std::vector<DiaryEntry> entries;
   DiarySortKey sortKey = DiarySortKey::Grade;

@@ -1,11 +1,15 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include "engine/user_folders.h"
+#include "platform/os/folder_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -38,6 +42,38 @@ TEST(Startup, FolderThatCannotBeCreatedIsAnError) {
   ScopedEnvironment homeVariable("HOME", home.path.string());
   ScopedEnvironment dataHome("XDG_DATA_HOME", (home.path / "file").string());
   EXPECT_THROW(CreateUserFolders(), std::filesystem::filesystem_error);
+}
+
+TEST(Startup, ASecondGameOnTheSameDataFolderIsRefusedWhileTheFirstRuns) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  auto first = LockSaveDataFolder();
+  ASSERT_EQ(first->State(), os::FolderLockState::kHeld) << first->Problem();
+  try {
+    LockSaveDataFolder();
+    ADD_FAILURE() << "a second game on the same data folder started";
+  } catch (const std::runtime_error& refused) {
+    EXPECT_NE(std::string(refused.what())
+                  .find("another Kelvaris is running with the data folder " + GetSaveDataFolder()),
+              std::string::npos)
+        << refused.what();
+  }
+  first.reset();
+  EXPECT_EQ(LockSaveDataFolder()->State(), os::FolderLockState::kHeld);
+}
+
+TEST(Startup, ADataFolderThatCannotBeLockedStillStartsAndSaysSo) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  const std::string lockPath = GetSaveDataFolder() + "/" + kSaveDataLockFileName;
+  ASSERT_EQ(::mkfifo(lockPath.c_str(), 0644), 0);
+  testing::internal::CaptureStderr();
+  const auto lock = LockSaveDataFolder();
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lock->State(), os::FolderLockState::kUnsupported);
+  EXPECT_NE(line.find("the data folder " + GetSaveDataFolder() + " cannot be locked"),
+            std::string::npos)
+      << line;
 }
 
 }  // namespace

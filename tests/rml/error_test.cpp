@@ -136,6 +136,26 @@ TEST_F(ErrorTest, DeepNestingAndHugeValuesAreBounded) {
             Rml::DocumentParser::kMaxAttributeLength);
 }
 
+TEST_F(ErrorTest, ElementsPastTheBoundAreDroppedWithALineNamingTheDocument) {
+  Rml::String many;
+  for (int i = 1; i < Rml::DocumentParser::kMaxElements; ++i) many += "<p/>";
+  Rml::ElementDocument* document =
+      Show("<rml><body><div id='first'/>" + many + "<div id='past'/>\n<p>x</p></body></rml>",
+           "menus/many.rml");
+  ASSERT_NE(document, nullptr);
+  EXPECT_NE(document->GetElementById("first"), nullptr);
+  EXPECT_EQ(document->GetElementById("past"), nullptr);
+  EXPECT_EQ(document->GetNumChildren(), Rml::DocumentParser::kMaxElements);
+  EXPECT_EQ(system.Count("menus/many.rml:1: the document holds more than 10000 elements and "
+                         "texts; the rest are dropped"),
+            1);
+
+  // Fragments are the program's own (the diary's table): not bounded.
+  Rml::Element* first = document->GetElementById("first");
+  first->SetInnerRML(many + "<p/><p id='past'/>");
+  EXPECT_EQ(first->GetNumChildren(), Rml::DocumentParser::kMaxElements + 1);
+}
+
 TEST_F(ErrorTest, EntitiesDecodeAndEncode) {
   EXPECT_EQ(Rml::StringUtilities::DecodeRml("a &amp; b &lt;c&gt; &#65;&#x42; &unknown; &"),
             "a & b <c> AB &unknown; &");

@@ -4,15 +4,22 @@
 #include "ui/performance_diary.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/user_folders.h"
+#include "engine/whole_file.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -296,6 +303,136 @@ TEST_F(PerformanceDiaryTest, FailedSaveIsReportedKeptDirtyAndRetriedAtShutdown) 
   const DiaryReadResult onDisk = ReadDiaryDocument(nlohmann::json::parse(ReadFile(path)), path);
   ASSERT_EQ(onDisk.entries.size(), 1u);
   EXPECT_EQ(onDisk.entries[0].grade, "S+");
+}
+
+TEST_F(PerformanceDiaryTest, DiaryThatCannotBeOpenedIsReportedWithItsPath) {
+  // A socket is there but cannot be opened as a file, even by a user who may read any file.
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(GetSaveDataFolder());  // a short relative name fits sun_path
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "Zivav.json");
+  const int bound = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(bound, 0);
+
+  PerformanceDiary diary;
+  Load(diary);
+  ::close(listener);
+  EXPECT_TRUE(
+      errors.starts_with("Failed to deserialize diary data: Unable to open file for "
+                         "reading: " +
+                         path))
+      << errors;
+  EXPECT_TRUE(diary.Entries().empty());
+}
+
+TEST_F(PerformanceDiaryTest, TwoGamesOnOneDataFolderKeepEachOthersRuns) {
+  WriteDiaryFile("[" + Record("S", 1, "SUNDREL", 5) + "]");
+  PerformanceDiary first;
+  PerformanceDiary second;
+  Load(first);
+  Load(second);
+  const auto scoresOnDisk = [this] {
+    std::multiset<int> scores;
+    for (const DiaryEntry& entry : ReadDiaryText(ReadFile(path), path).entries)
+      scores.insert(entry.score);
+    return scores;
+  };
+
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(first.DiaryAddEntry("A", 2, "SUNDREL", "t", 1, true));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(second.DiaryAddEntry("B", 3, "FLORETH", "t", 1, false));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Diary : 1 runs saved to '" + path +
+                "' by another game on the same data folder are kept with this one's\n");
+  EXPECT_EQ(scoresOnDisk(), (std::multiset<int>{1, 2, 3}));
+  EXPECT_EQ(second.Entries().size(), 3u);  // the table shows the other game's run too
+
+  // Two equal runs, one from each game, are two runs.
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(first.DiaryAddEntry("A", 2, "SUNDREL", "t", 1, true));
+  first.DiaryShutdown();
+  second.DiaryShutdown();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(scoresOnDisk(), (std::multiset<int>{1, 2, 2, 3}));
+}
+
+TEST_F(PerformanceDiaryTest, DiaryAtItsSizeCeilingMovesItsOldestRunsToANewArchive) {
+  // Records of one length (dates of ten digits), so the file is filled to just below the
+  // ceiling: one more run would take it past what the game reads back.
+  const auto record = [](int number) {
+    return R"({"completed": true, "date": "2025-03-07", "dateMillis": )" +
+           std::to_string(1700000000 + number) +
+           R"(, "grade": "A", "runType": "SUNDREL", "score": 1000, "time": "t", "timeMillis": 5})";
+  };
+  std::vector<DiaryEntry> one = ReadDiaryText("[" + record(0) + "]", path).entries;
+  const std::size_t oneBytes = WriteDiaryText(one).size();
+  one.push_back(one.front());
+  const std::size_t perRun = WriteDiaryText(one).size() - oneBytes;
+  const std::size_t runs = (kMaxWholeFileBytes - oneBytes) / perRun + 1;
+  std::string text = "[";
+  for (std::size_t run = 0; run < runs; ++run) text += (run ? "," : "") + record(int(run));
+  text += "]";
+  WriteDiaryFile(text);
+  std::ofstream(path + ".archive") << "an archive of an earlier session";
+
+  PerformanceDiary diary;
+  Load(diary);
+  ASSERT_EQ(diary.Entries().size(), runs) << errors;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(diary.DiaryAddEntry("S", 7, "FLORETH", "t", 1, true));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(diary.IsDirty());
+  const std::string archive = path + ".2.archive";
+  EXPECT_NE(lines.find("oldest runs moved from '" + path + "' to '" + archive +
+                       "', so that the diary stays within the 8388608 bytes"),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(ReadFile(path + ".archive"), "an archive of an earlier session");
+
+  // Both files read back whole; together they hold every run, the archive the oldest.
+  std::string kept;
+  ASSERT_EQ(ReadWholeFile(path, kept), WholeFileRead::kRead);
+  std::string archived;
+  ASSERT_EQ(ReadWholeFile(archive, archived), WholeFileRead::kRead);
+  const DiaryReadResult inDiary = ReadDiaryText(kept, path);
+  const DiaryReadResult inArchive = ReadDiaryText(archived, archive);
+  ASSERT_TRUE(inDiary.ReadWhole());
+  ASSERT_TRUE(inArchive.ReadWhole());
+  EXPECT_EQ(inDiary.entries.size() + inArchive.entries.size(), runs + 1);
+  EXPECT_EQ(diary.Entries().size(), inDiary.entries.size());
+  std::int64_t newestArchived = 0;
+  for (const DiaryEntry& entry : inArchive.entries)
+    newestArchived = std::max(newestArchived, entry.dateMillis);
+  for (const DiaryEntry& entry : inDiary.entries) EXPECT_GT(entry.dateMillis, newestArchived);
+
+  // The next session reads the diary and saves its run.
+  PerformanceDiary next;
+  Load(next);
+  EXPECT_EQ(next.Entries().size(), inDiary.entries.size()) << errors;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(next.DiaryAddEntry("B", 8, "SUNDREL", "t", 1, false));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(next.IsDirty());
+}
+
+TEST_F(PerformanceDiaryTest, DiaryTooLargeToReadIsKeptAsideAndTheNewRunSaved) {
+  WriteDiaryFile("[" + std::string(kMaxWholeFileBytes, ' ') + "]");
+  PerformanceDiary diary;
+  Load(diary);
+  EXPECT_NE(errors.find("is larger than 8388608 bytes"), std::string::npos) << errors;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(diary.DiaryAddEntry("S", 7, "FLORETH", "t", 1, true));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_NE(lines.find("it is kept as '" + path + ".bad'"), std::string::npos) << lines;
+  EXPECT_FALSE(diary.IsDirty());
+  EXPECT_EQ(std::filesystem::file_size(path + ".bad"), kMaxWholeFileBytes + 2);
+  EXPECT_EQ(ReadDiaryText(ReadFile(path), path).entries.size(), 1u);
 }
 
 TEST_F(PerformanceDiaryTest, MissingFolderIsCreatedOnLoad) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "rml/context.h"
 #include "rml/core.h"
@@ -53,31 +55,77 @@ void DestroyElementAnimations(ElementAnimations* animations) { delete animations
 
 namespace {
 
-constexpr PropertyId kAnimatable[] = {
-    PropertyId::Opacity,
-    PropertyId::Color,
-    PropertyId::BackgroundColor,
-    PropertyId::ImageColor,
-    PropertyId::BorderTopColor,
-    PropertyId::BorderRightColor,
-    PropertyId::BorderBottomColor,
-    PropertyId::BorderLeftColor,
-    PropertyId::Top,
-    PropertyId::Right,
-    PropertyId::Bottom,
-    PropertyId::Left,
-    PropertyId::Width,
-    PropertyId::Height,
-    PropertyId::MarginTop,
-    PropertyId::MarginRight,
-    PropertyId::MarginBottom,
-    PropertyId::MarginLeft,
-    PropertyId::PaddingTop,
-    PropertyId::PaddingRight,
-    PropertyId::PaddingBottom,
-    PropertyId::PaddingLeft,
-    PropertyId::Transform,
+// Where each animatable property's computed value lives, in the order "transition: all" walks
+// them. The value's kind follows from the field's type; Clamp holds what a written value may be.
+enum class Clamp : std::uint8_t { None, UnitInterval, NonNegative };
+
+struct AnimatableField {
+  PropertyId id;
+  AnimatedValue::Kind kind;
+  void* (*at)(ComputedValues&);
+  Clamp clamp;
 };
+
+template <typename T>
+constexpr AnimatedValue::Kind KindOf() {
+  if constexpr (std::is_same_v<T, float>)
+    return AnimatedValue::Number;
+  else if constexpr (std::is_same_v<T, Colourb>)
+    return AnimatedValue::Colour;
+  else if constexpr (std::is_same_v<T, Style::LengthPercentageAuto>)
+    return AnimatedValue::Length;
+  else {
+    static_assert(std::is_same_v<T, TransformList>, "no animated kind holds this field's type");
+    return AnimatedValue::Transform;
+  }
+}
+
+// One row of the table: At is a captureless lambda giving the field's address.
+template <typename At>
+constexpr AnimatableField Field(PropertyId id, Clamp clamp, At) {
+  using T = std::remove_pointer_t<decltype(At{}(std::declval<ComputedValues&>()))>;
+  return {id, KindOf<T>(), [](ComputedValues& values) -> void* { return At{}(values); }, clamp};
+}
+template <typename At>
+constexpr AnimatableField Field(PropertyId id, At at) {
+  return Field(id, Clamp::None, at);
+}
+
+constexpr AnimatableField kAnimatable[] = {
+    Field(PropertyId::Opacity, Clamp::UnitInterval, [](ComputedValues& v) { return &v.opacity; }),
+    Field(PropertyId::Color, [](ComputedValues& v) { return &v.color; }),
+    Field(PropertyId::BackgroundColor, [](ComputedValues& v) { return &v.background_color; }),
+    Field(PropertyId::ImageColor, [](ComputedValues& v) { return &v.image_color; }),
+    Field(PropertyId::BorderTopColor, [](ComputedValues& v) { return &v.border_colour[0]; }),
+    Field(PropertyId::BorderRightColor, [](ComputedValues& v) { return &v.border_colour[1]; }),
+    Field(PropertyId::BorderBottomColor, [](ComputedValues& v) { return &v.border_colour[2]; }),
+    Field(PropertyId::BorderLeftColor, [](ComputedValues& v) { return &v.border_colour[3]; }),
+    Field(PropertyId::Top, [](ComputedValues& v) { return &v.top; }),
+    Field(PropertyId::Right, [](ComputedValues& v) { return &v.right; }),
+    Field(PropertyId::Bottom, [](ComputedValues& v) { return &v.bottom; }),
+    Field(PropertyId::Left, [](ComputedValues& v) { return &v.left; }),
+    Field(PropertyId::Width, [](ComputedValues& v) { return &v.width; }),
+    Field(PropertyId::Height, [](ComputedValues& v) { return &v.height; }),
+    Field(PropertyId::MarginTop, [](ComputedValues& v) { return &v.margin[0]; }),
+    Field(PropertyId::MarginRight, [](ComputedValues& v) { return &v.margin[1]; }),
+    Field(PropertyId::MarginBottom, [](ComputedValues& v) { return &v.margin[2]; }),
+    Field(PropertyId::MarginLeft, [](ComputedValues& v) { return &v.margin[3]; }),
+    Field(PropertyId::PaddingTop, Clamp::NonNegative,
+          [](ComputedValues& v) { return &v.padding[0]; }),
+    Field(PropertyId::PaddingRight, Clamp::NonNegative,
+          [](ComputedValues& v) { return &v.padding[1]; }),
+    Field(PropertyId::PaddingBottom, Clamp::NonNegative,
+          [](ComputedValues& v) { return &v.padding[2]; }),
+    Field(PropertyId::PaddingLeft, Clamp::NonNegative,
+          [](ComputedValues& v) { return &v.padding[3]; }),
+    Field(PropertyId::Transform, [](ComputedValues& v) { return &v.transform; }),
+};
+
+const AnimatableField* FindAnimatable(PropertyId id) {
+  for (const AnimatableField& field : kAnimatable)
+    if (field.id == id) return &field;
+  return nullptr;
+}
 
 // The host's clock; with no system interface installed time stands still at 0.
 double Now() {
@@ -269,7 +317,7 @@ void StartTransitions(ElementAnimations& state, const ComputedValues& base,
       consider(declared.id, declared);
       continue;
     }
-    for (PropertyId id : kAnimatable) consider(id, declared);
+    for (const AnimatableField& field : kAnimatable) consider(field.id, declared);
   }
 }
 
@@ -310,139 +358,53 @@ void ApplyAnimation(RunningAnimation& animation, ComputedValues& values, const C
 
 }  // namespace
 
-bool IsAnimatable(PropertyId id) {
-  return std::find(std::begin(kAnimatable), std::end(kAnimatable), id) != std::end(kAnimatable);
-}
+bool IsAnimatable(PropertyId id) { return FindAnimatable(id) != nullptr; }
 
 bool ReadAnimatable(const ComputedValues& values, PropertyId id, AnimatedValue& value) {
-  const int index = int(id);
-  switch (id) {
-    case PropertyId::Opacity:
-      value.kind = AnimatedValue::Number;
-      value.number = values.opacity;
-      return true;
-    case PropertyId::Color:
-      value.kind = AnimatedValue::Colour;
-      value.colour = values.color;
-      return true;
-    case PropertyId::BackgroundColor:
-      value.kind = AnimatedValue::Colour;
-      value.colour = values.background_color;
-      return true;
-    case PropertyId::ImageColor:
-      value.kind = AnimatedValue::Colour;
-      value.colour = values.image_color;
-      return true;
-    case PropertyId::BorderTopColor:
-    case PropertyId::BorderRightColor:
-    case PropertyId::BorderBottomColor:
-    case PropertyId::BorderLeftColor:
-      value.kind = AnimatedValue::Colour;
-      value.colour = values.border_colour[index - int(PropertyId::BorderTopColor)];
-      return true;
-    case PropertyId::Top:
-      value.kind = AnimatedValue::Length;
-      value.length = values.top;
-      return true;
-    case PropertyId::Right:
-      value.kind = AnimatedValue::Length;
-      value.length = values.right;
-      return true;
-    case PropertyId::Bottom:
-      value.kind = AnimatedValue::Length;
-      value.length = values.bottom;
-      return true;
-    case PropertyId::Left:
-      value.kind = AnimatedValue::Length;
-      value.length = values.left;
-      return true;
-    case PropertyId::Width:
-      value.kind = AnimatedValue::Length;
-      value.length = values.width;
-      return true;
-    case PropertyId::Height:
-      value.kind = AnimatedValue::Length;
-      value.length = values.height;
-      return true;
-    case PropertyId::MarginTop:
-    case PropertyId::MarginRight:
-    case PropertyId::MarginBottom:
-    case PropertyId::MarginLeft:
-      value.kind = AnimatedValue::Length;
-      value.length = values.margin[index - int(PropertyId::MarginTop)];
-      return true;
-    case PropertyId::PaddingTop:
-    case PropertyId::PaddingRight:
-    case PropertyId::PaddingBottom:
-    case PropertyId::PaddingLeft:
-      value.kind = AnimatedValue::Length;
-      value.length = values.padding[index - int(PropertyId::PaddingTop)];
-      return true;
-    case PropertyId::Transform:
-      value.kind = AnimatedValue::Transform;
-      value.transform = values.transform;
-      return true;
-    default:
-      return false;
+  const AnimatableField* field = FindAnimatable(id);
+  if (field == nullptr) return false;
+  // The table's addresses are taken through a mutable reference; nothing is written here.
+  void* at = field->at(const_cast<ComputedValues&>(values));
+  value.kind = field->kind;
+  switch (field->kind) {
+    case AnimatedValue::Number:
+      value.number = *static_cast<const float*>(at);
+      break;
+    case AnimatedValue::Colour:
+      value.colour = *static_cast<const Colourb*>(at);
+      break;
+    case AnimatedValue::Length:
+      value.length = *static_cast<const Style::LengthPercentageAuto*>(at);
+      break;
+    case AnimatedValue::Transform:
+      value.transform = *static_cast<const TransformList*>(at);
+      break;
   }
+  return true;
 }
 
 void WriteAnimatable(ComputedValues& values, PropertyId id, const AnimatedValue& value) {
-  const int index = int(id);
-  switch (id) {
-    case PropertyId::Opacity:
-      values.opacity = std::clamp(value.number, 0.f, 1.f);
+  const AnimatableField* field = FindAnimatable(id);
+  if (field == nullptr) return;
+  void* at = field->at(values);
+  switch (field->kind) {
+    case AnimatedValue::Number: {
+      float& number = *static_cast<float*>(at);
+      number =
+          field->clamp == Clamp::UnitInterval ? std::clamp(value.number, 0.f, 1.f) : value.number;
       break;
-    case PropertyId::Color:
-      values.color = value.colour;
+    }
+    case AnimatedValue::Colour:
+      *static_cast<Colourb*>(at) = value.colour;
       break;
-    case PropertyId::BackgroundColor:
-      values.background_color = value.colour;
+    case AnimatedValue::Length: {
+      auto& length = *static_cast<Style::LengthPercentageAuto*>(at);
+      length = value.length;
+      if (field->clamp == Clamp::NonNegative && length.value < 0.f) length.value = 0.f;
       break;
-    case PropertyId::ImageColor:
-      values.image_color = value.colour;
-      break;
-    case PropertyId::BorderTopColor:
-    case PropertyId::BorderRightColor:
-    case PropertyId::BorderBottomColor:
-    case PropertyId::BorderLeftColor:
-      values.border_colour[index - int(PropertyId::BorderTopColor)] = value.colour;
-      break;
-    case PropertyId::Top:
-      values.top = value.length;
-      break;
-    case PropertyId::Right:
-      values.right = value.length;
-      break;
-    case PropertyId::Bottom:
-      values.bottom = value.length;
-      break;
-    case PropertyId::Left:
-      values.left = value.length;
-      break;
-    case PropertyId::Width:
-      values.width = value.length;
-      break;
-    case PropertyId::Height:
-      values.height = value.length;
-      break;
-    case PropertyId::MarginTop:
-    case PropertyId::MarginRight:
-    case PropertyId::MarginBottom:
-    case PropertyId::MarginLeft:
-      values.margin[index - int(PropertyId::MarginTop)] = value.length;
-      break;
-    case PropertyId::PaddingTop:
-    case PropertyId::PaddingRight:
-    case PropertyId::PaddingBottom:
-    case PropertyId::PaddingLeft:
-      values.padding[index - int(PropertyId::PaddingTop)] = value.length;
-      if (value.length.value < 0.f) values.padding[index - int(PropertyId::PaddingTop)].value = 0.f;
-      break;
-    case PropertyId::Transform:
-      values.transform = value.transform;
-      break;
-    default:
+    }
+    case AnimatedValue::Transform:
+      *static_cast<TransformList*>(at) = value.transform;
       break;
   }
 }

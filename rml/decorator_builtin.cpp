@@ -205,8 +205,14 @@ void DecoratorTile::GenerateGeometry(Mesh& mesh, Vector2i texture_dimensions, Ve
   MeshUtilities::GenerateQuad(mesh, quad_position, quad, colour, tex0, tex1);
 }
 
-void RegisterDecoratorTileProperties(EffectSpecification& effect, const String& prefix) {
+void RegisterDecoratorTileProperties(EffectSpecification& effect, const String& prefix,
+                                     const std::vector<TileStringProperty>& extra) {
   effect.RegisterProperty(prefix + "-src", "").AddParser("string");
+  String shorthand = prefix + "-src, ";
+  for (const TileStringProperty& property : extra) {
+    effect.RegisterProperty(prefix + property.suffix, property.default_value).AddParser("string");
+    shorthand += prefix + property.suffix + ", ";
+  }
   effect.RegisterProperty(prefix + "-fit", "fill")
       .AddParser("keyword",
                  "fill, contain, cover, scale-none, scale-down, repeat, repeat-x, repeat-y");
@@ -218,10 +224,9 @@ void RegisterDecoratorTileProperties(EffectSpecification& effect, const String& 
       .AddParser("length_percent");
   effect.RegisterProperty(prefix + "-orientation", "none")
       .AddParser("keyword", "none, flip-horizontal, flip-vertical, rotate-180");
-  effect.RegisterShorthand(prefix,
-                           prefix + "-src, " + prefix + "-orientation, " + prefix + "-fit, " +
-                               prefix + "-align-x, " + prefix + "-align-y",
-                           ShorthandType::FallThrough);
+  shorthand +=
+      prefix + "-orientation, " + prefix + "-fit, " + prefix + "-align-x, " + prefix + "-align-y";
+  effect.RegisterShorthand(prefix, shorthand, ShorthandType::FallThrough);
   effect.RegisterShorthand("decorator", prefix, ShorthandType::RecursiveRepeat);
 }
 

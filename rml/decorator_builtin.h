@@ -7,6 +7,8 @@
 //       shader is compiled with the name "shader" and {"value": name, "dimensions": box size}.
 //   none          nothing.
 
+#include <vector>
+
 #include "rml/decorator.h"
 
 namespace Rml {
@@ -40,8 +42,16 @@ struct DecoratorTile {
 bool ReadDecoratorTile(const String& prefix, const PropertyDictionary& properties,
                        const DecoratorInstancerInterface& instancer_interface, DecoratorTile& tile,
                        Texture& texture);
-// Registers the tile properties under prefix and the shorthands prefix and "decorator".
-void RegisterDecoratorTileProperties(EffectSpecification& effect, const String& prefix);
+// A string property a decorator adds to the tile's: "<prefix><suffix>", with its default.
+struct TileStringProperty {
+  String suffix;  // "-material"
+  String default_value;
+};
+// Registers the tile properties under prefix and the shorthands prefix and "decorator". A
+// decorator's own string properties (extra) are registered too and follow "<prefix>-src" in the
+// shorthand, in the order given.
+void RegisterDecoratorTileProperties(EffectSpecification& effect, const String& prefix,
+                                     const std::vector<TileStringProperty>& extra = {});
 
 // The built-in instancer of a lower-case name, or null.
 DecoratorInstancer* GetBuiltinDecoratorInstancer(const String& name);

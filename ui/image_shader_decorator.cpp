@@ -62,25 +62,8 @@ class ImageShaderDecorator : public Rml::Decorator {
 }  // namespace
 
 void RegisterShadedImageProperties(Rml::EffectSpecification& effect, const std::string& prefix) {
-  effect.RegisterProperty(prefix + "-src", "").AddParser("string");
-  effect.RegisterProperty(prefix + "-material", ImageShaderDecoratorInstancer::kDefaultMaterial)
-      .AddParser("string");
-  effect.RegisterProperty(prefix + "-fit", "fill")
-      .AddParser("keyword",
-                 "fill, contain, cover, scale-none, scale-down, repeat, repeat-x, repeat-y");
-  effect.RegisterProperty(prefix + "-align-x", "center")
-      .AddParser("keyword", "left, center, right")
-      .AddParser("length_percent");
-  effect.RegisterProperty(prefix + "-align-y", "center")
-      .AddParser("keyword", "top, center, bottom")
-      .AddParser("length_percent");
-  effect.RegisterProperty(prefix + "-orientation", "none")
-      .AddParser("keyword", "none, flip-horizontal, flip-vertical, rotate-180");
-  effect.RegisterShorthand(prefix,
-                           prefix + "-src, " + prefix + "-material, " + prefix + "-orientation, " +
-                               prefix + "-fit, " + prefix + "-align-x, " + prefix + "-align-y",
-                           Rml::ShorthandType::FallThrough);
-  effect.RegisterShorthand("decorator", prefix, Rml::ShorthandType::RecursiveRepeat);
+  Rml::RegisterDecoratorTileProperties(
+      effect, prefix, {{"-material", ImageShaderDecoratorInstancer::kDefaultMaterial}});
 }
 
 ImageShaderDecoratorInstancer::ImageShaderDecoratorInstancer() {

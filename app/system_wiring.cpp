@@ -95,6 +95,7 @@ void WireDrawing(RenderContext& context, const SystemManager& systems) {
   physics->SetDrawQueue(&renderer);
   tilemap->SetDrawQueue(&renderer);
   collision->SetDrawQueue(&renderer);
+  spriteText->SetRenderer(&renderer);
   renderer.UseSystems(systems.GetSystem<CameraSystem>(), systems.GetSystem<LightSystem>());
   context.AddTeardownStep([standard, ttf, spriteText, physics, tilemap, collision] {
     standard->SetDrawQueue(nullptr);
@@ -102,7 +103,7 @@ void WireDrawing(RenderContext& context, const SystemManager& systems) {
     physics->SetDrawQueue(nullptr);
     tilemap->SetDrawQueue(nullptr);
     collision->SetDrawQueue(nullptr);
-    spriteText->ReleaseCanvas();
+    spriteText->SetRenderer(nullptr);
   });
 }
 

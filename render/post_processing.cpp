@@ -7,7 +7,6 @@
 
 #include "render/pass_drawing.h"
 #include "render/post_process_plan.h"
-#include "render/render_context.h"
 #include "render/resource_cache.h"
 #include "render/shader.h"
 
@@ -24,11 +23,6 @@ PostProcessingChain::PostProcessingChain(PostProcessTargets& targets, ResourceCa
     : targets(targets), cache(cache) {}
 
 PostProcessingChain::~PostProcessingChain() = default;
-
-PostProcessingChain* PostProcessingChain::FindInstance() {
-  RenderContext* context = RenderContext::Current();
-  return context != nullptr ? &context->PostProcessing() : nullptr;
-}
 
 bool PostProcessingChain::ApplyLayerPasses(int framebufferIndex, Framebuffer& framebuffer,
                                            Shader& restoreShader, bool composite) {

@@ -14,12 +14,13 @@ namespace {
 
 RenderContext* current = nullptr;
 
-}  // namespace
-
-void FailWithoutRenderContext(const char* what) {
+// Ends the program with "<what> : used outside a living render context" on stderr.
+[[noreturn]] void FailWithoutRenderContext(const char* what) {
   std::fprintf(stderr, "%s : used outside a living render context\n", what);
   std::abort();
 }
+
+}  // namespace
 
 RenderContext::RenderContext() : RenderContext(MakeGlBackend()) {}
 
@@ -53,6 +54,26 @@ RenderContext::~RenderContext() {
 }
 
 RenderContext* RenderContext::Current() { return current; }
+
+// The accessors the renderer, cache and chain declare answer from the living context: they are
+// defined here so that none of the three needs to know the context that owns it.
+Renderer& Renderer::Instance() {
+  if (current == nullptr) FailWithoutRenderContext("Renderer");
+  return current->GetRenderer();
+}
+
+bool Renderer::HasInstance() { return current != nullptr; }
+
+ResourceCache& ResourceCache::Instance() {
+  if (current == nullptr) FailWithoutRenderContext("ResourceCache");
+  return current->Resources();
+}
+
+bool ResourceCache::HasInstance() { return current != nullptr; }
+
+PostProcessingChain* PostProcessingChain::FindInstance() {
+  return current != nullptr ? &current->PostProcessing() : nullptr;
+}
 
 void RenderContext::AddTeardownStep(std::function<void()> step) {
   if (step) teardownSteps.push_back(std::move(step));

@@ -25,9 +25,6 @@ class RendererTargets;
 class Renderer;
 class ResourceCache;
 
-// Ends the program with "<what> : used outside a living render context" on stderr.
-[[noreturn]] void FailWithoutRenderContext(const char* what);
-
 class RenderContext {
  public:
   // Creates the cache with the GL backend, the renderer and the chain. The window's GL context

@@ -16,7 +16,6 @@
 #include "render/gpu_mesh.h"
 #include "render/instanced_mesh.h"
 #include "render/light_system.h"
-#include "render/render_context.h"
 #include "render/resource_cache.h"
 #include "render/shader.h"
 
@@ -117,14 +116,6 @@ Renderer::Renderer(ResourceCache& cache) : cache(cache) {
 }
 
 Renderer::~Renderer() = default;
-
-Renderer& Renderer::Instance() {
-  RenderContext* context = RenderContext::Current();
-  if (context == nullptr) FailWithoutRenderContext("Renderer");
-  return context->GetRenderer();
-}
-
-bool Renderer::HasInstance() { return RenderContext::Current() != nullptr; }
 
 void Renderer::UseSystems(std::weak_ptr<CameraSystem> cameras, std::weak_ptr<LightSystem> lights) {
   cameraSystem = std::move(cameras);

@@ -9,7 +9,6 @@
 #include "engine/json_file.h"
 #include "platform/os/file_path.h"
 #include "render/mesh_file.h"
-#include "render/render_context.h"
 #include "render/texture_loading.h"
 
 namespace {
@@ -29,14 +28,6 @@ const Mesh& EmptyMesh() {
 ResourceCache::ResourceCache(std::unique_ptr<GpuBackend> backend) : backend(std::move(backend)) {}
 
 ResourceCache::~ResourceCache() { ClearAll(); }
-
-ResourceCache& ResourceCache::Instance() {
-  RenderContext* context = RenderContext::Current();
-  if (context == nullptr) FailWithoutRenderContext("ResourceCache");
-  return context->Resources();
-}
-
-bool ResourceCache::HasInstance() { return RenderContext::Current() != nullptr; }
 
 // Materials ---------------------------------------------------------------------------------
 

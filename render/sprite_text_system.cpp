@@ -269,15 +269,17 @@ SpriteTextSystem::~SpriteTextSystem() = default;
 
 void SpriteTextSystem::Init() {
   engine = &DECS::Instance();
-  if (Renderer::HasInstance() && layerCanvas == nullptr) {
-    layerCanvas = std::make_unique<SpriteTextLayerCanvas>(Renderer::Instance());
-  }
   RequestResources();
   if (auto systems = engine->GetManager<SystemManager>()) {
     systems->SetSignature(TypeName<SpriteTextSystem>(),
                           {std::string(TypeName<SpriteText>()), std::string(TypeName<Transform>()),
                            std::string(TypeName<TextureComponent>())});
   }
+}
+
+void SpriteTextSystem::SetRenderer(Renderer* renderer) {
+  layerCanvas.reset();
+  if (renderer != nullptr) layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
 }
 
 void SpriteTextSystem::RequestResources() {

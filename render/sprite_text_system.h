@@ -150,15 +150,16 @@ class SpriteTextSystem : public BaseSystem {
   ~SpriteTextSystem() override;
 
   // Sets the signature and asks for the material and quad mesh (kept loaded; drawing does not
-  // use them). With a Renderer present, makes the game's canvas.
+  // use them).
   void Init() override;
   void Render() override;
 
-  // Drops the canvas made by Init with its GPU objects and its hold on the renderer; texts are
-  // drawn no more unless a canvas is set. Called before the GL context goes.
-  void ReleaseCanvas() { layerCanvas.reset(); }
+  // Makes the game's canvas, which draws the texts onto the renderer's layers. Null drops it with
+  // its GPU objects and its hold on the renderer (before the GL context goes); texts are then
+  // drawn no more unless a canvas is set.
+  void SetRenderer(Renderer* renderer);
 
-  // Where texts are drawn; not owned. Null: the canvas made by Init, if any.
+  // Where texts are drawn; not owned. Null: the renderer's canvas, if any.
   void SetCanvas(SpriteTextCanvas* canvas) { canvasOverride = canvas; }
 
   void SetLinks(SpriteTextSystemLinks value) { links = std::move(value); }

@@ -65,7 +65,6 @@ void StandardEntityRenderer::Init() {
 
 void StandardEntityRenderer::Render() {
   DrawQueue* queue = drawQueue;
-  if (queue == nullptr && Renderer::HasInstance()) queue = &Renderer::Instance();
   if (queue == nullptr || engine == nullptr) return;
   const auto components = engine->GetManager<ComponentManager>();
   if (components == nullptr) return;

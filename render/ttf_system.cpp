@@ -193,7 +193,6 @@ void TTFSystem::Render() {
   engine->globalUniforms.mat4Values[UiProjectionName()] = UiProjection();
 
   DrawQueue* queue = drawQueue;
-  if (queue == nullptr && Renderer::HasInstance()) queue = &Renderer::Instance();
   const auto components = engine->GetManager<ComponentManager>();
   if (queue == nullptr || components == nullptr) return;
   const auto* texts = components->GetArray<TTF>();

@@ -79,7 +79,7 @@ TEST(GrassRender, TheMeadowShowsGrassUntilItIsSwitchedOff) {
   EXPECT_GT(changed, pixels / 20) << "the wind view changed " << changed << " pixels";
 
   // The view draws its lines wider and gives the renderer's line width back as it found it.
-  Renderer& renderer = Renderer::Instance();
+  Renderer& renderer = testing_support::GameRenderer();
   renderer.SetLineWidth(2.0f);
   ASSERT_EQ(renderer.LineWidth(), 2.0f) << "the game's context draws wide lines";
   game.Step();

@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/system_registration.h"
 #include "engine/decs.h"
 #include "engine/message_receiver.h"
 #include "engine/messaging_manager.h"
+#include "render/render_context.h"
 #include "render/renderer.h"
 #include "render/resource_cache.h"
 #include "tests/support/engine_fixture.h"
@@ -68,6 +70,9 @@ class EveryMessageLog : public MessageReciever {
   std::vector<std::string> messages;
 };
 
+// The renderer of the running game's render context.
+inline Renderer& GameRenderer() { return GameRenderContext()->GetRenderer(); }
+
 class RunningGame final : public FrameRenderer {
  public:
   RunningGame() {
@@ -81,7 +86,7 @@ class RunningGame final : public FrameRenderer {
   }
 
   ~RunningGame() override {
-    DECS::Instance().SetFrameRenderer(&Renderer::Instance());
+    DECS::Instance().SetFrameRenderer(&GameRenderer());
     testing::internal::CaptureStdout();
     StopEngine();
     testing::internal::GetCapturedStdout();
@@ -92,11 +97,11 @@ class RunningGame final : public FrameRenderer {
 
   void RenderFrame() override {
     if (drawEvery > 1 && frames % drawEvery != 0) {
-      Renderer::Instance().DiscardQueuedDraws();
+      GameRenderer().DiscardQueuedDraws();
       ++frames;
       return;
     }
-    Renderer::Instance().RenderFrame();
+    GameRenderer().RenderFrame();
     ++frames;
     int width = 0;
     int height = 0;

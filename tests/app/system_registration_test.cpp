@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/system_manager.h"
+#include "render/render_context.h"
 #include "render/renderer.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -55,10 +56,11 @@ TEST_F(SystemRegistrationTest, RegistersTheGameSystemsInOrderWithOneLineEach) {
 }
 
 TEST_F(SystemRegistrationTest, RendererSitsUnderDecsAfterTheManagers) {
-  ASSERT_TRUE(Renderer::HasInstance());
+  ASSERT_NE(GameRenderContext(), nullptr);
+  Renderer& renderer = GameRenderContext()->GetRenderer();
   ASSERT_FALSE(decs->children.empty());
-  EXPECT_EQ(decs->children.back(), &Renderer::Instance());
-  EXPECT_EQ(Renderer::Instance().level, 3);
+  EXPECT_EQ(decs->children.back(), &renderer);
+  EXPECT_EQ(renderer.level, 3);
 }
 
 TEST_F(SystemRegistrationTest, SkipFlagsDecideWhoRunsWhilePausedOrFrozen) {

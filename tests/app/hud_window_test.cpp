@@ -1,7 +1,8 @@
 // The whole game with the HUD on screen: over the tutorial level, the score digits, the power
 // meter and the player's health are drawn where the HUD's document puts them, in the colours
 // its style sheet gives them; in a level with the hands up, every part of the HUD keeps clear
-// of the hands and of the other parts.
+// of the hands and of the other parts; on the title card of a transition, it keeps off the
+// card's words.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "components/sprite_text.h"
+#include "components/transform.h"
+#include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
+#include "render/sprite_text_system.h"
 #include "rml/rml.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
@@ -271,6 +276,96 @@ TEST(HudWindow, HandsMeterScoreGradeAndBossPanelEachKeepTheirOwnSpace) {
   }
   if (const char* folder = std::getenv("KELVARIS_DOCUMENT_SHOTS")) {
     testing_support::SavePng(std::string(folder) + "/hud_in_level1.png", game.picture);
+  }
+}
+
+// The window boxes of the letters (not the blanks) of every sprite text of the loaded scene: the
+// quads the sprite font's cells are drawn on.
+std::vector<Box> SpriteLetterBoxes(int width, int height) {
+  DECS& decs = DECS::Instance();
+  const auto texts = decs.GetSystem<SpriteTextSystem>();
+  const auto components = decs.GetManager<ComponentManager>();
+  std::vector<Box> boxes;
+  if (texts == nullptr || components == nullptr) return boxes;
+  const glm::mat4 projection = SpriteTextProjection(width, height, 720.0f);
+  texts->ForEachEntity([&](int entity) {
+    const SpriteText& text = components->GetArray<SpriteText>()->At(entity);
+    const glm::mat4& model = components->GetArray<Transform>()->At(entity).UpdateMatrix();
+    const auto [anchorX, anchorY] = text.GetAnchors();
+    std::vector<SpriteCharacter> characters;
+    LayoutSpriteText(text._text, model, anchorX, anchorY, projection, characters);
+    // The characters follow the text's bytes (the titles hold no escapes and one line).
+    for (std::size_t i = 0; i < characters.size() && i < text._text.size(); ++i) {
+      if (text._text[i] == ' ') continue;
+      const glm::vec4 a = characters[i].matrix * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+      const glm::vec4 b = characters[i].matrix * glm::vec4(1.0f, -1.0f, 0.0f, 1.0f);
+      const auto pixelX = [&](float clip) {
+        return static_cast<int>(std::lround((clip + 1.0f) * 0.5f * static_cast<float>(width)));
+      };
+      const auto pixelY = [&](float clip) {
+        return static_cast<int>(std::lround((1.0f - clip) * 0.5f * static_cast<float>(height)));
+      };
+      boxes.push_back({std::min(pixelX(a.x), pixelX(b.x)), std::min(pixelY(a.y), pixelY(b.y)),
+                       std::max(pixelX(a.x), pixelX(b.x)), std::max(pixelY(a.y), pixelY(b.y))});
+    }
+  });
+  return boxes;
+}
+
+// On the title card of every transition between two levels ("LEVEL 1" over "The Meadow" ...),
+// which the HUD stays on, the HUD draws nothing over the card's letters: the HUD shown changes
+// none of their pixels, and none of the HUD's parts lies over a letter.
+TEST(HudWindow, TheHudKeepsOffTheTitleCardsWords) {
+  testing_support::ScopedTempHome home;
+  for (const char* scene : {"level0ToLevel1Transition_scene", "level1ToLevel2Transition_scene",
+                            "level2ToLevel3Transition_scene"}) {
+    SCOPED_TRACE(scene);
+    testing_support::RunningGame game;
+    ASSERT_TRUE(game.ShowScene(scene));
+    const auto messaging = DECS::Instance().GetManager<MessagingManager>();
+    const auto menus = DECS::Instance().GetSystem<MenuManager>();
+    ASSERT_NE(menus, nullptr);
+    GameHUD* hud = menus->HUD();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->Document(), nullptr);
+    ASSERT_TRUE(hud->Document()->IsVisible()) << "the transition does not show the HUD";
+    hud->UpdateScore(1205);
+    game.Step();
+    const testing_support::Image with = game.picture;
+    messaging->PostFormatted("hide_hud", 1);
+    game.Step();
+    const testing_support::Image without = game.picture;
+    if (const char* folder = std::getenv("KELVARIS_DOCUMENT_SHOTS")) {
+      testing_support::SavePng(std::string(folder) + "/" + scene + ".png", with);
+    }
+
+    const std::vector<Box> letters = SpriteLetterBoxes(with.width, with.height);
+    ASSERT_GE(letters.size(), 10u) << "no title card";
+    Rml::ElementDocument* document = hud->Document();
+    std::vector<std::pair<std::string, Box>> parts = {
+        {"score", BoxOf(document, "digit-0").Union(BoxOf(document, "digit-3"))}};
+    for (const char* id : {"meter-back", "meter-clan-logo", "grade-box", "health-hud-container"})
+      parts.emplace_back(id, BoxOf(document, id));
+    for (const Box& letter : letters) {
+      for (const auto& [name, box] : parts) {
+        EXPECT_FALSE(letter.Intersects(box))
+            << name << " (" << box << ") lies over the letter at " << letter;
+      }
+      // The letter's strokes (the font is white) as drawn without the HUD stay as they are.
+      int covered = 0;
+      for (int y = std::max(letter.top, 0); y < std::min(letter.bottom, with.height); ++y) {
+        for (int x = std::max(letter.left, 0); x < std::min(letter.right, with.width); ++x) {
+          const auto stroke = without.At(x, y);
+          if (std::min({stroke[0], stroke[1], stroke[2]}) < 200) continue;
+          const auto shown = with.At(x, y);
+          if (std::abs(shown[0] - stroke[0]) + std::abs(shown[1] - stroke[1]) +
+                  std::abs(shown[2] - stroke[2]) >
+              30)
+            ++covered;
+        }
+      }
+      EXPECT_EQ(covered, 0) << "the HUD covers the letter at " << letter;
+    }
   }
 }
 

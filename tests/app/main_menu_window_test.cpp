@@ -17,6 +17,7 @@
 #include "components/scene_system.h"
 #include "engine/decs.h"
 #include "rml/rml.h"
+#include "tests/app/panel_word_clearance.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"
@@ -359,6 +360,28 @@ TEST_F(MainMenuWindow, TheSmallWordButtonsStaySharpUnderTheGlowAfterAHover) {
     game->Step();
     EXPECT_GT(StrokeContrast(game->picture, letters), 150) << id;
   }
+}
+
+// The panels' words keep clear of the panel's drawn frame (its gold rim, as the glow leaves it),
+// and "full screen" of the box of the checked, glowing "windowed" radio beside it.
+TEST_F(MainMenuWindow, PanelWordsKeepClearOfTheFrameAndOfTheRadioBesideThem) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheMainMenu(false));
+  const auto scenes = DECS::Instance().GetSystem<SceneSystem>();
+  for (int passes = 0; scenes->mainMenuFadeRunning && passes < 40; ++passes) game->Step();
+  ASSERT_FALSE(scenes->mainMenuFadeRunning) << "the menu's glow never finished fading in";
+  const char* const panels[] = {"default-content", "credits-content", "settings-content"};
+  for (const char* id : panels) {
+    SCOPED_TRACE(id);
+    for (const char* other : panels) {
+      document->GetElementById(other)->SetClass("visible", other == std::string(id));
+    }
+    game->Step();
+    game->Step();
+    testing_support::ExpectLinesClearOfTheFrame(game->picture, document->GetElementById(id),
+                                                {"panel-title", "panel-text", "setting-label"});
+  }
+  testing_support::ExpectLabelClearOfTheRadio(*game, document->GetElementById("settings-content"),
+                                              document->GetElementById("windowed"), "full screen");
 }
 
 }  // namespace

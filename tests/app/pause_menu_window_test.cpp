@@ -1,6 +1,7 @@
 // The whole game in a level: Escape, sent through the X server, opens the pause menu over the
 // HUD and holds the game; a click on "resume" closes it and the game runs on. The pause panel
-// shows the same pixels in the tutorial as in a transition scene.
+// shows the same pixels in the tutorial as in a transition scene; the words of its settings
+// panel keep clear of its frame and of the radios beside them.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "engine/decs.h"
 #include "rml/rml.h"
+#include "tests/app/panel_word_clearance.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 #include "ui/game_hud.h"
@@ -88,21 +90,27 @@ TEST(PauseMenuWindow, EscapeOpensThePauseMenuAndResumeClosesIt) {
   EXPECT_GT(menus->HUD()->RunSeconds(), heldTime) << "the run's clock stands still after resume";
 }
 
-// The paused game's panel ("Paused", "The run waits for you." over the panel image) in `scene`,
-// cut out of the window's picture; the pause menu is opened with Escape.
-void PicturePausePanel(const std::string& scene, testing_support::Image& panel) {
-  testing_support::RunningGame game;
-  ASSERT_TRUE(game.ShowScene(scene)) << scene << " never finished fading in";
+// Opens the pause menu with Escape, sent through the X server, and draws three more frames.
+void OpenThePauseMenu(testing_support::RunningGame& game, Rml::ElementDocument*& pause) {
   const auto menus = DECS::Instance().GetSystem<MenuManager>();
   ASSERT_NE(menus, nullptr);
-  Rml::ElementDocument* pause = menus->GetMenu(MenuManager::kPauseMenu)->Document();
+  pause = menus->GetMenu(MenuManager::kPauseMenu)->Document();
   ASSERT_NE(pause, nullptr);
   GLFWwindow* window = glfwGetCurrentContext();
   SendKey(window, XK_Escape, true);
   game.Step();
   SendKey(window, XK_Escape, false);
   for (int i = 0; i < 3; ++i) game.Step();
-  ASSERT_TRUE(pause->IsVisible()) << "Escape did not open the pause menu in " << scene;
+  ASSERT_TRUE(pause->IsVisible()) << "Escape did not open the pause menu";
+}
+
+// The paused game's panel ("Paused", "The run waits for you." over the panel image) in `scene`,
+// cut out of the window's picture; the pause menu is opened with Escape.
+void PicturePausePanel(const std::string& scene, testing_support::Image& panel) {
+  testing_support::RunningGame game;
+  ASSERT_TRUE(game.ShowScene(scene)) << scene << " never finished fading in";
+  Rml::ElementDocument* pause = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenThePauseMenu(game, pause));
   Rml::Element* content = pause->GetElementById("default-content");
   ASSERT_NE(content, nullptr);
   const Rml::Vector2f offset = content->GetAbsoluteOffset(Rml::BoxArea::Border);
@@ -145,6 +153,27 @@ TEST(PauseMenuWindow, ThePanelReadsTheSameInTheTutorialAsInATransition) {
   }
   EXPECT_LT(differing, transition.width * transition.height / 200)
       << differing << " of " << transition.width * transition.height << " pixels differ";
+}
+
+// In the pause menu's settings panel the words keep clear of the panel's frame, and "full
+// screen" of the box of the "windowed" radio beside it.
+TEST(PauseMenuWindow, SettingsWordsKeepClearOfTheFrameAndOfTheRadioBesideThem) {
+  testing_support::TempFolder home;
+  testing_support::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path.string());
+  std::filesystem::create_directories(home.path / "Corvane" / "Kelvaris");
+  testing_support::RunningGame game;
+  ASSERT_TRUE(game.ShowScene("level1_scene")) << "the level never finished fading in";
+  Rml::ElementDocument* pause = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenThePauseMenu(game, pause));
+  pause->GetElementById("default-content")->SetClass("visible", false);
+  Rml::Element* panel = pause->GetElementById("settings-content");
+  panel->SetClass("visible", true);
+  game.Step();
+  game.Step();
+  testing_support::ExpectLinesClearOfTheFrame(game.picture, panel,
+                                              {"panel-title", "setting-label"});
+  testing_support::ExpectLabelClearOfTheRadio(
+      game, panel, pause->GetElementById("pause-menu-windowed"), "full screen");
 }
 
 }  // namespace

@@ -99,9 +99,8 @@ inline void ExpectLinesClearOfTheFrame(const Image& picture, Rml::Element* panel
       const std::array<int, 4> at = WindowBox(line);
       const int stroke = FirstStrokeColumn(picture, at[1], at[3], inside, at[2], empty);
       ASSERT_GE(stroke, 0) << "no letter of \"" << line->GetInnerRML() << "\" drawn";
-      EXPECT_GE(stroke - inside, kWordClearance)
-          << "\"" << line->GetInnerRML() << "\" starts " << stroke - inside
-          << " px right of the frame";
+      EXPECT_GE(stroke - inside, kWordClearance) << "\"" << line->GetInnerRML() << "\" starts "
+                                                 << stroke - inside << " px right of the frame";
     }
   }
 }

@@ -1,15 +1,20 @@
 // The whole game in a level: Escape, sent through the X server, opens the pause menu over the
 // HUD and holds the game; a click on "resume" closes it and the game runs on. The pause panel
 // shows the same pixels in the tutorial as in a transition scene; the words of its settings
-// panel keep clear of its frame and of the radios beside them.
+// panel keep clear of its frame and of the radios beside them; a hint of the HUD under the panel
+// does not read through it.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "app/startup.h"
 #include "engine/decs.h"
+#include "engine/messaging_manager.h"
+#include "engine/user_folders.h"
 #include "rml/rml.h"
 #include "tests/app/panel_word_clearance.h"
 #include "tests/app/running_game.h"
@@ -175,5 +180,57 @@ TEST(PauseMenuWindow, SettingsWordsKeepClearOfTheFrameAndOfTheRadioBesideThem) {
   testing_support::ExpectLabelClearOfTheRadio(
       game, panel, pause->GetElementById("pause-menu-windowed"), "full screen");
 }
+
+// A hint of the HUD ("Press SHIFT to dash!") under the pause panel, in each graphics mode: the
+// pause menu's backdrop (three quarters of #0c0a12) and the panel (at 224 of 255) over it leave
+// its letters less than 10 brighter than the gaps between them, as they leave the level beside
+// it; no word under the panel reads through it.
+class PausePanelOverAHint : public testing::TestWithParam<int> {};
+
+TEST_P(PausePanelOverAHint, NoLetterOfTheHintReadsThroughThePanel) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  std::ofstream(GetSaveDataFolder() + "/settings.json")
+      << "{\"Fullscreen\": 0, \"GraphicsMode\": " << GetParam()
+      << ", \"WindowedResolution.X\": 1280, \"WindowedResolution.Y\": 720}\n";
+  testing_support::RunningGame game;
+  ASSERT_TRUE(game.ShowScene("levelt_scene")) << "the tutorial never finished fading in";
+  const auto menus = DECS::Instance().GetSystem<MenuManager>();
+  ASSERT_NE(menus, nullptr);
+  ASSERT_NE(menus->HUD(), nullptr);
+  // The tutorial in play, as "start" leaves it: the HUD shown, with the hint.
+  DECS::Instance().GetManager<MessagingManager>()->PostFormatted("hide_menu", 1);
+  game.Step();
+  ASSERT_TRUE(menus->HUD()->Document()->IsVisible());
+  menus->HUD()->ShowHint("\"Press SHIFT to dash!\"", 30.0f);
+  for (int i = 0; i < 3; ++i) game.Step();
+  Rml::Element* text = menus->HUD()->Document()->GetElementById("hint-text-1");
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetInnerRML(), "&quot;Press SHIFT to dash!&quot;");
+
+  Rml::ElementDocument* pause = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenThePauseMenu(game, pause));
+  const std::array<int, 4> panel =
+      testing_support::WindowBox(pause->GetElementById("default-content"));
+  const std::array<int, 4> line = testing_support::WindowBox(text);
+  // The hint's line where it lies inside the panel's frame (the frame is some 13px wide).
+  const int left = std::max(line[0], panel[0] + 20);
+  const int right = std::min(line[2], panel[2] - 20);
+  const int top = std::max(line[1], panel[1] + 20);
+  const int bottom = std::min(line[3], panel[3] - 20);
+  ASSERT_GT(right - left, 100) << "the hint does not lie under the panel";
+  int brightest = 0;
+  int darkest = 255;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      brightest = std::max(brightest, testing_support::Brightness(game.picture, x, y));
+      darkest = std::min(darkest, testing_support::Brightness(game.picture, x, y));
+    }
+  }
+  EXPECT_LT(brightest - darkest, 10)
+      << "the hint's letters reach " << brightest << " over the panel, its gaps " << darkest;
+}
+
+INSTANTIATE_TEST_SUITE_P(GraphicsModes, PausePanelOverAHint, testing::Range(0, 4));
 
 }  // namespace

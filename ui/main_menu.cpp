@@ -27,8 +27,12 @@ constexpr const char* kClanAreaIds[] = {"left-section", "right-section", "floret
 constexpr const char* kButtons[] = {"play-button", "credits-button", "exit-button"};
 
 constexpr const char* kObsidian = "GAME/Assets/Materials/ObsidianMaterial.json";
-constexpr const char* kOpal = "GAME/Assets/Materials/UIOpalShaderMaterial.json";
-constexpr const char* kLightning = "GAME/Assets/Materials/UILightningMaterial.json";
+// The menu layer glows only where light passes white (the menu scene's glow threshold is 1):
+// the clan look glows through materials that lift their colours above it, where no colour of a
+// style sheet reaches.
+constexpr const char* kOpal = "GAME/Assets/Materials/UIOpalGlowMaterial.json";
+constexpr const char* kLightning = "GAME/Assets/Materials/UILightningGlowMaterial.json";
+constexpr const char* kGlow = "GAME/Assets/Materials/UIGlowMaterial.json";
 constexpr const char* kFlorethLogo = "GAME/Assets/RML/images/Floreth_logo_scr.png";
 constexpr const char* kSundrelLogo = "GAME/Assets/RML/images/Sundrel_logo_scr.png";
 
@@ -362,10 +366,9 @@ void MainMenu::ApplyClanLook(Clan clan) {
   }
   SetLetterDecorators(floreth ? kOpal : kObsidian, floreth ? kObsidian : kLightning);
   SetSquares(std::string("shader(\"") + (floreth ? kOpal : kLightning) + "\")", nullptr);
-  SetDecorator(Find("floreth-logo"),
-               floreth ? ShadedImageDecorator(kFlorethLogo, kOpal) : ImageDecorator(kFlorethLogo));
-  SetDecorator(Find("sundrel-logo"), floreth ? ImageDecorator(kSundrelLogo)
-                                             : ShadedImageDecorator(kSundrelLogo, kLightning));
+  SetDecorator(Find("floreth-logo"), ShadedImageDecorator(kFlorethLogo, floreth ? kOpal : kGlow));
+  SetDecorator(Find("sundrel-logo"),
+               ShadedImageDecorator(kSundrelLogo, floreth ? kGlow : kLightning));
 }
 
 void MainMenu::ResetClanLook() {
@@ -379,8 +382,8 @@ void MainMenu::ResetClanLook() {
   }
   SetLetterDecorators(kObsidian, kObsidian);
   SetSquares("none", "#f5c04f");
-  SetDecorator(Find("floreth-logo"), ImageDecorator(kFlorethLogo));
-  SetDecorator(Find("sundrel-logo"), ImageDecorator(kSundrelLogo));
+  SetDecorator(Find("floreth-logo"), ShadedImageDecorator(kFlorethLogo, kGlow));
+  SetDecorator(Find("sundrel-logo"), ShadedImageDecorator(kSundrelLogo, kGlow));
 }
 
 void MainMenu::SetStateClass(const std::string& id, Clan clan) {

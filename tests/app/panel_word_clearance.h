@@ -68,7 +68,8 @@ inline int GapBeforeBox(const Image& shown, const Image& hidden, int top, int bo
   int letters = boxLeft - 1;
   while (letters >= left && !differs(letters)) --letters;
   if (letters < left) return -1;
-  const int drawn = FirstStrokeColumn(hidden, top, bottom, letters + 1, boxLeft + 1, referenceRow);
+  // Up to the box's first whole column: `boxLeft` is its edge rounded down.
+  const int drawn = FirstStrokeColumn(hidden, top, bottom, letters + 1, boxLeft + 2, referenceRow);
   return drawn - letters - 1;
 }
 

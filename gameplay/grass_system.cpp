@@ -202,10 +202,12 @@ void GrassSystem::GrowLayers(const Tilemap& map, bool creating) {
     if (i >= layers.size()) break;
     Layer& layer = layers[i];
     const int neutral = NeutralTexture();
-    BindTexture(0, foliage.densityTexture >= 0 ? foliage.densityTexture : neutral);
-    BindTexture(1, foliage.heightTexture >= 0 ? foliage.heightTexture : neutral);
-    globals.ints["densityMap"] = 0;
-    globals.ints["heightMap"] = 1;
+    BindTexture(texture_units::kGrassDensityMap,
+                foliage.densityTexture >= 0 ? foliage.densityTexture : neutral);
+    BindTexture(texture_units::kGrassHeightMap,
+                foliage.heightTexture >= 0 ? foliage.heightTexture : neutral);
+    globals.ints["densityMap"] = texture_units::kGrassDensityMap;
+    globals.ints["heightMap"] = texture_units::kGrassHeightMap;
     globals.floats["maxDensity"] = static_cast<float>(layer.density);
     globals.floats["foliageMinHeight"] = foliage._minHeight;
     globals.floats["foliageMaxHeight"] = foliage._maxHeight;

@@ -3,61 +3,71 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <stdexcept>
+
+#include "platform/window_user_data.h"
+
 namespace {
 
-static_assert(GlfwInputSource::kKeyCodeCount == GLFW_KEY_LAST + 1);
-static_assert(GlfwInputSource::kMouseButtonCount == GLFW_MOUSE_BUTTON_LAST + 1);
+static_assert(kGlfwKeyCodeCount == GLFW_KEY_LAST + 1);
+static_assert(kGlfwMouseButtonCount == GLFW_MOUSE_BUTTON_LAST + 1);
 
-// The source the window's callbacks write to.
-GlfwInputSource* g_eventTarget = nullptr;
+// What the window's callbacks write to; null when no source on the window is alive.
+std::shared_ptr<GlfwInputEvents> EventsOf(GLFWwindow* window) {
+  const auto* userData = static_cast<const WindowUserData*>(glfwGetWindowUserPointer(window));
+  if (userData == nullptr) return nullptr;
+  return userData->inputEvents.lock();
+}
 
 }  // namespace
 
 GlfwInputSource::GlfwInputSource(GLFWwindow* inputWindow) : window(inputWindow) {
-  g_eventTarget = this;
+  auto* userData = static_cast<WindowUserData*>(glfwGetWindowUserPointer(window));
+  if (userData == nullptr) {
+    throw std::invalid_argument(
+        "GlfwInputSource: the window has no user data (WindowUserData) for its input callbacks");
+  }
+  userData->inputEvents = events;
   glfwSetScrollCallback(window, &GlfwInputSource::OnScroll);
   glfwSetKeyCallback(window, &GlfwInputSource::OnKey);
   glfwSetMouseButtonCallback(window, &GlfwInputSource::OnMouseButton);
 }
 
-GlfwInputSource::~GlfwInputSource() {
-  if (g_eventTarget == this) g_eventTarget = nullptr;
-}
-
-void GlfwInputSource::OnScroll(GLFWwindow*, double xOffset, double yOffset) {
+void GlfwInputSource::OnScroll(GLFWwindow* eventWindow, double xOffset, double yOffset) {
   // Of several events in one poll only the last counts.
-  if (g_eventTarget != nullptr) {
-    g_eventTarget->scroll = {static_cast<float>(xOffset), static_cast<float>(yOffset)};
+  if (const auto events = EventsOf(eventWindow)) {
+    events->scroll = {static_cast<float>(xOffset), static_cast<float>(yOffset)};
   }
 }
 
-void GlfwInputSource::OnKey(GLFWwindow*, int key, int, int action, int) {
+void GlfwInputSource::OnKey(GLFWwindow* eventWindow, int key, int, int action, int) {
   // GLFW_KEY_UNKNOWN (-1) has no slot.
-  if (g_eventTarget != nullptr && action == GLFW_PRESS && key >= 0 && key < kKeyCodeCount) {
-    g_eventTarget->pending.keys[static_cast<std::size_t>(key)] = true;
+  if (action != GLFW_PRESS || key < 0 || key >= kGlfwKeyCodeCount) return;
+  if (const auto events = EventsOf(eventWindow)) {
+    events->pending.keys[static_cast<std::size_t>(key)] = true;
   }
 }
 
-void GlfwInputSource::OnMouseButton(GLFWwindow*, int button, int action, int) {
-  if (g_eventTarget != nullptr && action == GLFW_PRESS && button >= 0 &&
-      button < kMouseButtonCount) {
-    g_eventTarget->pending.buttons[static_cast<std::size_t>(button)] = true;
+void GlfwInputSource::OnMouseButton(GLFWwindow* eventWindow, int button, int action, int) {
+  if (action != GLFW_PRESS || button < 0 || button >= kGlfwMouseButtonCount) return;
+  if (const auto events = EventsOf(eventWindow)) {
+    events->pending.buttons[static_cast<std::size_t>(button)] = true;
   }
 }
 
 void GlfwInputSource::PollEvents() {
   glfwPollEvents();
-  taken = pending;
-  pending = Presses{};
+  taken = events->pending;
+  events->pending = GlfwInputEvents::Presses{};
 }
 
 bool GlfwInputSource::IsKeyDown(int keyCode) const {
-  if (keyCode < 0 || keyCode >= kKeyCodeCount) return false;
+  if (keyCode < 0 || keyCode >= kGlfwKeyCodeCount) return false;
   return taken.keys[static_cast<std::size_t>(keyCode)] || glfwGetKey(window, keyCode) == GLFW_PRESS;
 }
 
 bool GlfwInputSource::IsMouseButtonDown(int button) const {
-  if (button < 0 || button >= kMouseButtonCount) return false;
+  if (button < 0 || button >= kGlfwMouseButtonCount) return false;
   return taken.buttons[static_cast<std::size_t>(button)] ||
          glfwGetMouseButton(window, button) == GLFW_PRESS;
 }
@@ -70,8 +80,8 @@ glm::vec2 GlfwInputSource::CursorPosition() const {
 }
 
 glm::vec2 GlfwInputSource::TakeScroll() {
-  const glm::vec2 offsets = scroll;
-  scroll = {0.0f, 0.0f};
+  const glm::vec2 offsets = events->scroll;
+  events->scroll = {0.0f, 0.0f};
   return offsets;
 }
 

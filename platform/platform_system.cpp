@@ -142,7 +142,7 @@ void PlatformSystem::Init() {
   }
   glfwSwapInterval(1);
   glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-  glfwSetWindowUserPointer(window, this);
+  glfwSetWindowUserPointer(window, &windowUserData);
   glfwSetWindowFocusCallback(window, &PlatformSystem::OnWindowFocus);
   freezable = false;
 
@@ -343,8 +343,10 @@ void PlatformSystem::Shutdown() {
 }
 
 void PlatformSystem::OnWindowFocus(GLFWwindow* window, int hasFocus) {
-  auto* platform = static_cast<PlatformSystem*>(glfwGetWindowUserPointer(window));
-  if (platform != nullptr) platform->focused = hasFocus != 0;
+  const auto* userData = static_cast<const WindowUserData*>(glfwGetWindowUserPointer(window));
+  if (userData != nullptr && userData->platform != nullptr) {
+    userData->platform->focused = hasFocus != 0;
+  }
 }
 
 std::vector<std::string> PlatformSystem::MissingLinks() const {

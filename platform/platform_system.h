@@ -28,6 +28,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/type_name.h"
 #include "platform/monitor_layout.h"
+#include "platform/window_user_data.h"
 
 struct GLFWwindow;
 struct GLFWmonitor;
@@ -56,6 +57,9 @@ class PlatformSystem : public BaseSystem, public FrameHost {
 
   PlatformSystem();
   explicit PlatformSystem(Options options, PlatformSystemLinks links = {});
+  // The window's user data points back at this object.
+  PlatformSystem(const PlatformSystem&) = delete;
+  PlatformSystem& operator=(const PlatformSystem&) = delete;
 
   void HandleMessage(const std::string& message) override;
   void Init() override;
@@ -73,8 +77,8 @@ class PlatformSystem : public BaseSystem, public FrameHost {
   // The window's position and size; empty without a window.
   std::optional<ScreenRect> WindowRect() const;
 
-  // The GLFW focus callback: sets `focused` of the PlatformSystem that opened the window (the
-  // window's user pointer).
+  // The GLFW focus callback: sets `focused` of the PlatformSystem that opened the window (found
+  // through the window's user data).
   static void OnWindowFocus(GLFWwindow* window, int hasFocus);
 
   GLFWwindow* window = nullptr;
@@ -111,6 +115,9 @@ class PlatformSystem : public BaseSystem, public FrameHost {
 
   Options options;
   PlatformSystemLinks links;
+  // What the window's callbacks reach through its user pointer: this system, and the events of
+  // the input source created on the window. Owned here, so it lives as long as the window.
+  WindowUserData windowUserData{this, {}};
   // Used when no SettingsSystem is registered.
   ScreenRect fallbackWindowedRect{kFallbackWindowPosition, kFallbackWindowPosition, 1280, 720};
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "render/gl_context.h"
+#include "render/gpu_binding_slots.h"
 
 namespace {
 
@@ -138,13 +139,13 @@ void Framebuffer::FitWindow() {
 }
 
 void Framebuffer::Draw(bool useDepthTexture) const {
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kPassInput));
   glBindTexture(GL_TEXTURE_2D, useDepthTexture ? depthTexture : colorTexture);
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
 void Framebuffer::DrawTexelForTexel() const {
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kPassInput));
   glBindTexture(GL_TEXTURE_2D, colorTexture);
   SetFilter(GL_NEAREST);
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);

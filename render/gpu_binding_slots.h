@@ -6,6 +6,10 @@
 //
 // Every buffer has a slot of its own, so a pass never reads another pass's buffer left bound on
 // its slot. All lie below 8, the fewest storage bindings an OpenGL 4.3 driver offers.
+//
+// Below them, the texture units of the passes that bind textures by hand, also named once.
+// Shaders receive each unit through a sampler uniform set from these names; none fixes a unit
+// itself, so they have no shader-side names.
 
 namespace gpu_slots {
 
@@ -44,3 +48,27 @@ inline constexpr NamedSlot kAllSlots[] = {
 };
 
 }  // namespace gpu_slots
+
+namespace texture_units {
+
+// Where a framebuffer binds the texture it draws (Framebuffer::Draw): the input every
+// post-processing pass reads, as `inTexture` or `inTextures[0]`. Passes leave it the active
+// unit when they are done.
+inline constexpr int kPassInput = 0;
+// A layer's own drawing in the passes that work on a layer (`inTextures[1]`).
+inline constexpr int kLayerDrawing = 1;
+// The screentone's dot shape, the particle texture (`inTextures[2]`).
+inline constexpr int kScreentoneDots = 2;
+// The glow's combining pass: level one's blurred row sums (`inTextures[1]`).
+inline constexpr int kGlowRowSums = 1;
+// The grass growing pass's maps, read per tile (`densityMap`, `heightMap`).
+inline constexpr int kGrassDensityMap = 0;
+inline constexpr int kGrassHeightMap = 1;
+
+// The textures one pass reads lie on units of their own.
+static_assert(kLayerDrawing != kPassInput && kScreentoneDots != kPassInput &&
+              kScreentoneDots != kLayerDrawing);
+static_assert(kGlowRowSums != kPassInput);
+static_assert(kGrassHeightMap != kGrassDensityMap);
+
+}  // namespace texture_units

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "render/gpu_binding_slots.h"
 #include "render/pass_drawing.h"
 #include "render/post_process_plan.h"
 #include "render/resource_cache.h"
@@ -108,7 +109,7 @@ void PostProcessingChain::ApplySinglePass(PassProgram& program, const PostProces
   Shader* shader = program.Use();
   if (shader != nullptr) {
     if (type == PostProcessType::Noir) shader->ApplyGlobalUniforms();
-    shader->SetInt("inTexture", 0);
+    shader->SetInt("inTexture", texture_units::kPassInput);
     if (type == PostProcessType::Posterization || type == PostProcessType::Noir) {
       shader->SetInt("colorCount", pass.intData[0]);
       shader->SetInt("saturationCount", pass.intData[1]);
@@ -136,17 +137,18 @@ void PostProcessingChain::ApplyLayerTexturePass(PassProgram& program, int layer,
   state.AlphaBlend();
   Shader* shader = program.Use();
   if (shader != nullptr) {
-    static constexpr int kUnits[] = {0, 1, 2};
+    static constexpr int kUnits[] = {texture_units::kPassInput, texture_units::kLayerDrawing,
+                                     texture_units::kScreentoneDots};
     // Loading the texture binds it, so it comes before the units are set.
     const int particle = layer == kScreentoneLayer ? ParticleTexture() : -1;
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kLayerDrawing));
     glBindTexture(GL_TEXTURE_2D, layerFramebuffer->ColorTexture());
     if (layer == kScreentoneLayer) {
       shader->SetVec2("screenDimensions", SizeOf(source));
       shader->SetFloat("fTexSampleSize",
                        static_cast<float>(source.Height() / kScreentoneRowsOfDots));
       shader->SetVec3("cameraPos", cameraPosition ? cameraPosition() : glm::vec3(0.0f));
-      glActiveTexture(GL_TEXTURE2);
+      glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kScreentoneDots));
       glBindTexture(GL_TEXTURE_2D, particle >= 0 ? static_cast<GLuint>(particle) : 0u);
       shader->SetIntArray("inTextures[0]", 3, kUnits);
     } else {
@@ -158,11 +160,11 @@ void PostProcessingChain::ApplyLayerTexturePass(PassProgram& program, int layer,
     restoreShader.Use();
     DrawInto(target, *layerWork);
     // Nothing of the pass stays bound where later draws could sample it.
-    glActiveTexture(GL_TEXTURE2);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kScreentoneDots));
     glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kLayerDrawing));
     glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kPassInput));
   }
   state.Finish(restoreShader);
 }

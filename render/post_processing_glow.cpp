@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "render/gl_context.h"
+#include "render/gpu_binding_slots.h"
 #include "render/pass_drawing.h"
 #include "render/shader.h"
 
@@ -37,7 +38,7 @@ bool FlorethChain::DrawBlurRows(int index, int radius) {
   const int grownHeight = above.Height() + 2 * radius;
   Shader* shader = tapsProgram.Use();
   if (shader == nullptr) return false;
-  shader->SetInt("inTexture", 0);
+  shader->SetInt("inTexture", texture_units::kPassInput);
   shader->SetVec2("levelSize", SizeOf(above));
   shader->SetFloat("radius", static_cast<float>(radius));
   taps->Bind();
@@ -46,7 +47,7 @@ bool FlorethChain::DrawBlurRows(int index, int radius) {
 
   shader = rowsProgram.Use();
   if (shader == nullptr) return false;
-  shader->SetInt("inTexture", 0);
+  shader->SetInt("inTexture", texture_units::kPassInput);
   shader->SetInt("radius", radius);
   rowSums->Bind();
   glViewport(0, 0, above.Width(), grownHeight);
@@ -60,7 +61,7 @@ bool FlorethChain::DrawLevelOneFromCorners(const Framebuffer& image, float thres
   Shader* shader = cornersProgram.Use();
   if (shader == nullptr) return false;
   shader->ApplyGlobalUniforms();
-  shader->SetInt("inTexture", 0);
+  shader->SetInt("inTexture", texture_units::kPassInput);
   shader->SetVec2("layerSize", SizeOf(levelZero));
   shader->SetFloat("intensityThreshold", threshold);
   // The taps target is free until the blurs, and at least (W / 2 + 1) x (H / 2 + 1).
@@ -71,7 +72,7 @@ bool FlorethChain::DrawLevelOneFromCorners(const Framebuffer& image, float thres
 
   shader = cornersDownsampling.Use();
   if (shader == nullptr) return false;
-  shader->SetInt("inTexture", 0);
+  shader->SetInt("inTexture", texture_units::kPassInput);
   DrawInto(levelOne, *taps);
   return true;
 }
@@ -156,7 +157,7 @@ bool FlorethChain::Apply(const PostProcessPass& pass, const Framebuffer& source,
       continue;
     }
     shader->ApplyGlobalUniforms();
-    shader->SetInt("inTexture", 0);
+    shader->SetInt("inTexture", texture_units::kPassInput);
     shader->SetVec2("viewPortDimensions", SizeOf(level(index)));
     if (fromImage) {
       shader->SetFloat("intensityThreshold", pass.floatData[0]);
@@ -177,7 +178,7 @@ bool FlorethChain::Apply(const PostProcessPass& pass, const Framebuffer& source,
     if (shader == nullptr) break;
     glEnable(GL_BLEND);
     state.AdditiveBlend();
-    shader->SetInt("inTexture", 0);
+    shader->SetInt("inTexture", texture_units::kPassInput);
     shader->SetInt("radius", radius);
     DrawInto(level(index - 1), *rowSums);
   }
@@ -186,13 +187,13 @@ bool FlorethChain::Apply(const PostProcessPass& pass, const Framebuffer& source,
   state.AlphaBlend();
   shader = combined ? combine.Use() : nullptr;
   if (shader != nullptr) {
-    static constexpr int kUnits[] = {0, 1};
+    static constexpr int kUnits[] = {texture_units::kPassInput, texture_units::kGlowRowSums};
     shader->SetIntArray("inTextures[0]", 2, kUnits);
     shader->SetFloat("intensityThreshold", pass.floatData[0]);
     shader->SetInt("blurred", levelOneBlurred ? 1 : 0);
     shader->SetInt("radius", radius);
     shader->SetInt("overWindow", overWindow ? 1 : 0);
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kGlowRowSums));
     glBindTexture(GL_TEXTURE_2D, rowSums->ColorTexture());
     if (overWindow) {
       targets.SetBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -203,9 +204,9 @@ bool FlorethChain::Apply(const PostProcessPass& pass, const Framebuffer& source,
       DrawInto(target, scratch);
     }
     // Nothing of the pass stays bound where later draws could sample it.
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kGlowRowSums));
     glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kPassInput));
   } else {
     restoreShader.Use();
     state.AdditiveBlend();

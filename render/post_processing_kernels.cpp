@@ -7,6 +7,7 @@
 
 #include "engine/decs.h"
 #include "render/gl_context.h"
+#include "render/gpu_binding_slots.h"
 #include "render/pass_drawing.h"
 #include "render/shader.h"
 
@@ -38,7 +39,7 @@ void KernelPass::Blur(const Framebuffer& source, Framebuffer& target, int draws,
     shader->ApplyGlobalUniforms();
     shader->SetVec2("viewPortDimensions", SizeOf(source));
     shader->SetFloat("radius", static_cast<float>(radius));
-    shader->SetInt("inTexture", 0);
+    shader->SetInt("inTexture", texture_units::kPassInput);
     target.Bind();
     // Every draw after the first blurs the result of the one before.
     const int drawCount = std::min(draws, kMaxDraws);
@@ -77,7 +78,7 @@ void KernelPass::Edge(const PostProcessPass& pass, const Framebuffer& source, Fr
     const auto& floats = pass.floatData;
     shader->ApplyGlobalUniforms();
     shader->SetVec2("viewPortDimensions", SizeOf(source));
-    shader->SetInt("inTexture", 0);
+    shader->SetInt("inTexture", texture_units::kPassInput);
     shader->SetFloat("radius", 1.0f);
     shader->SetFloat("threshold", floats[0]);
     shader->SetFloat("edgeThickness", floats[1]);

@@ -13,6 +13,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "render/camera_system.h"
+#include "render/gpu_binding_slots.h"
 #include "render/gpu_mesh.h"
 #include "render/instanced_mesh.h"
 #include "render/light_system.h"
@@ -285,7 +286,7 @@ void Renderer::Render() {
   Shader* shader = cache.GetShaderById(framebufferProgram);
   if (shader != nullptr && framebufferMesh != nullptr) {
     shader->Use();
-    globals.ints[names.inTexture] = 0;
+    globals.ints[names.inTexture] = texture_units::kPassInput;
     shader->ApplyGlobalUniforms(globals);
     const bool quadBound = framebufferMesh->Bind();
     BindLayer(0);

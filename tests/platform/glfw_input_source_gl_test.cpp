@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "platform/glfw_input_source.h"
+#include "platform/window_user_data.h"
 #include "tests/support/gl_test_environment.h"
 // Last: its X11 macros would break the headers above.
 #include "tests/app/x_window_input.h"
@@ -22,8 +24,25 @@ struct PressCase {
   std::function<bool(const GlfwInputSource&)> isDown;
 };
 
+// The shared test window has no platform system: the test gives it the user data a platform
+// system would, for as long as the test runs.
+class WindowUserDataScope {
+ public:
+  explicit WindowUserDataScope(GLFWwindow* scopeWindow) : window(scopeWindow) {
+    glfwSetWindowUserPointer(window, &userData);
+  }
+  ~WindowUserDataScope() { glfwSetWindowUserPointer(window, nullptr); }
+  WindowUserDataScope(const WindowUserDataScope&) = delete;
+  WindowUserDataScope& operator=(const WindowUserDataScope&) = delete;
+
+ private:
+  GLFWwindow* window;
+  WindowUserData userData;
+};
+
 TEST(GlfwInputSourceTest, APressCountsOnceHoweverShortAndALetGoAtOnce) {
   GLFWwindow* window = TestWindow();
+  const WindowUserDataScope userData(window);
   const PressCase cases[] = {
       {"Escape", [window](bool press) { SendKey(window, XK_Escape, press); },
        [](const GlfwInputSource& source) { return source.IsKeyDown(GLFW_KEY_ESCAPE); }},
@@ -56,6 +75,11 @@ TEST(GlfwInputSourceTest, APressCountsOnceHoweverShortAndALetGoAtOnce) {
     source.PollEvents();
     EXPECT_FALSE(c.isDown(source));
   }
+}
+
+TEST(GlfwInputSourceTest, AWindowWithoutUserDataIsRefused) {
+  // Its callbacks would have nowhere to put a press: the short presses would be lost silently.
+  EXPECT_THROW(GlfwInputSource source(TestWindow()), std::invalid_argument);
 }
 
 }  // namespace

@@ -36,8 +36,6 @@ constexpr const char* kGlow = "GAME/Assets/Materials/UIGlowMaterial.json";
 constexpr const char* kFlorethLogo = "GAME/Assets/RML/images/Floreth_logo_scr.png";
 constexpr const char* kSundrelLogo = "GAME/Assets/RML/images/Sundrel_logo_scr.png";
 
-constexpr float kRetriggerSeconds = 0.05f;
-
 std::string ImageDecorator(const std::string& path) { return "image(\"" + path + "\")"; }
 std::string ShadedImageDecorator(const std::string& path, const std::string& material) {
   return "shaded-image(\"" + path + "\" \"" + material + "\")";
@@ -186,11 +184,7 @@ void MainMenu::RegisterEventHandlers() {
 void MainMenu::Show() {
   BaseMenu::Show();
   clanChoice.ForgetChoice();
-  clanMessageShown = false;
-  clanMessageTimer = 0.0f;
-  messageReshowPending = false;
-  shrinkReaddPending = false;
-  retriggerTimer = 0.0f;
+  clanMessage.Reset();
   settingsPanel.Close();
   diaryPanel.Close();
   hoveringClanArea = false;
@@ -219,9 +213,8 @@ void MainMenu::Update(float dt) {
   ApplyCursorSteps(cursorSteps);
   UpdateSprite(dt);
   UpdateLogoFlip(dt);
-  UpdateClanMessage(dt, true);
+  clanMessage.Update(dt, ElementFinder());
   scramble.Update(document, dt);
-  UpdateClanMessage(dt, false);
 }
 
 void MainMenu::AddDiaryEntry(const std::string& grade, int score, const std::string& runType,
@@ -307,7 +300,7 @@ void MainMenu::OnPlay() {
   PlayHoverSound();
   ShowDefaultPanel();
   if (clanChoice.Chosen() == Clan::Neutral) {
-    ShowClanMessage();
+    clanMessage.Show(ElementFinder());
     return;
   }
   if (links.setHudClan) links.setHudClan(clanChoice.Chosen());
@@ -425,70 +418,10 @@ void MainMenu::ResetCursor() {
   clanChoice.ResetCursor();
 }
 
-// ---------------------------------------------------------------------------------------------
-// The "pick your clan" message
+void MainMenu::HideClanMessage() { clanMessage.Hide(ElementFinder()); }
 
-void MainMenu::ShowClanMessage() {
-  Rml::Element* message = Find("clan-selection-message");
-  Rml::Element* floreth = Find("floreth-logo");
-  Rml::Element* sundrel = Find("sundrel-logo");
-  if (!message || !floreth || !sundrel) return;
-  if (!clanMessageShown) {
-    message->SetClass("visible", true);
-    floreth->SetClass("shrink-warning", true);
-    sundrel->SetClass("shrink-warning", true);
-    clanMessageTimer = kClanMessageSeconds;
-    clanMessageShown = true;
-    return;
-  }
-  // Taking the classes off and putting them back a moment later restarts their animations.
-  message->SetClass("visible", false);
-  floreth->SetClass("shrink-warning", false);
-  sundrel->SetClass("shrink-warning", false);
-  messageReshowPending = true;
-  shrinkReaddPending = true;
-  retriggerTimer = kRetriggerSeconds;
-}
-
-void MainMenu::RestartShrinkWarning() {
-  SetClass("floreth-logo", "shrink-warning", true);
-  SetClass("sundrel-logo", "shrink-warning", true);
-}
-
-void MainMenu::HideClanMessage() {
-  SetClass("clan-selection-message", "visible", false);
-  Rml::Element* floreth = Find("floreth-logo");
-  Rml::Element* sundrel = Find("sundrel-logo");
-  if (floreth && sundrel) {
-    for (Rml::Element* logo : {floreth, sundrel}) {
-      logo->SetClass("shrink-warning", false);
-      logo->SetClass("pulse-warning", false);
-    }
-  }
-  clanMessageShown = false;
-  clanMessageTimer = 0.0f;
-}
-
-void MainMenu::UpdateClanMessage(float dt, bool retrigger) {
-  if (retrigger) {
-    if (!messageReshowPending && !shrinkReaddPending) return;
-    retriggerTimer -= dt;
-    if (retriggerTimer > 0.0f) return;
-    if (messageReshowPending) {
-      SetClass("clan-selection-message", "visible", true);
-      clanMessageTimer = kClanMessageSeconds;
-      clanMessageShown = true;
-      messageReshowPending = false;
-    }
-    if (shrinkReaddPending) {
-      RestartShrinkWarning();
-      shrinkReaddPending = false;
-    }
-    return;
-  }
-  if (!clanMessageShown) return;
-  clanMessageTimer -= dt;
-  if (clanMessageTimer <= 0.0f) HideClanMessage();
+ClanMessage::Finder MainMenu::ElementFinder() const {
+  return [this](const std::string& id) { return Find(id); };
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 
 #include "ui/base_menu.h"
 #include "ui/clan_choice.h"
+#include "ui/clan_message.h"
 #include "ui/letter_scramble.h"
 #include "ui/logo_flip.h"
 #include "ui/main_menu_diary_panel.h"
@@ -68,7 +69,7 @@ class MainMenu : public BaseMenu {
  public:
   static constexpr int kSpriteFrames = 42;
   static constexpr float kSpriteFrameSeconds = 0.012f;
-  static constexpr float kClanMessageSeconds = 5.0f;
+  static constexpr float kClanMessageSeconds = ClanMessage::kSeconds;
 
   MainMenu();
   ~MainMenu() override;
@@ -130,9 +131,8 @@ class MainMenu : public BaseMenu {
   void ApplyCursorSteps(std::vector<ClanChoice::Step>& steps);
   void SetStateClass(const std::string& id, Clan clan);
   void ClearAnimateClasses(const std::string& id);
-  void ShowClanMessage();
-  void RestartShrinkWarning();
-  void UpdateClanMessage(float dt, bool retrigger);
+  // Find, for the parts that look elements up by id.
+  ClanMessage::Finder ElementFinder() const;
 
   // Logo flip.
   void UpdateLogoFlip(float dt);
@@ -154,11 +154,7 @@ class MainMenu : public BaseMenu {
 
   LetterScramble scramble;
   ClanChoice clanChoice;
-  bool clanMessageShown = false;
-  float clanMessageTimer = 0.0f;
-  bool messageReshowPending = false;
-  bool shrinkReaddPending = false;
-  float retriggerTimer = 0.0f;
+  ClanMessage clanMessage;
   float spriteTimer = 0.0f;
   int spriteFrame = 0;
   LogoFlip flip;

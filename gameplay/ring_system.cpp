@@ -132,6 +132,9 @@ void RingSystem::HandleMessage(const std::string& message) {
   }
   if (word == "Tutorial_EnableLeftHand") {
     leftHandEnabled = true;
+    // The right hand comes with the fourth hole refilled once the left hand is in: refills of
+    // the tutorial's earlier steps do not count, or "Refill 4 blocks" would end after one.
+    blocksRegenerated = 0;
     leftHandSlideRemaining = handSlideDuration;
     Broadcast("leftkey_show");
     Broadcast("lua_call TutorialDarken");

@@ -455,7 +455,7 @@ TEST_F(PlayThrough, TheTutorialIsTaughtAndCompletedByRecordedInput) {
 // the dash (605), which refills the hole the lift left; a shot (807), a lift and a shot when
 // told to pick up a block first (201); six lifts standing still (706); the walk up to the dummy,
 // the two keys of the diagonal let go an update apart as hands do, and a shot at it (930); Q
-// (403); holes refilled (1030, 908); E (302); the walk to the portal (1040). The carried blocks
+// (403); four holes refilled (1030, 908); E (302); the walk to the portal (1040). The carried blocks
 // stand on the player's head, and the fired blocks fly from the player. Pictures of each stage
 // are kept as "newcomer_<stage>.png".
 TEST_F(PlayThrough, ANewcomerFinishesTheTutorialByDoingWhatItsHintsSay) {
@@ -480,6 +480,17 @@ TEST_F(PlayThrough, ANewcomerFinishesTheTutorialByDoingWhatItsHintsSay) {
   WalkFor(recording, kTowardsPlusZ, FramesFor(6.0f));
   WalkFor(recording, kTowardsMinusX, FramesFor(2.5f));
   WalkFor(recording, kTowardsPlusX, FramesFor(5.0f));
+  // Two more, as hint 1030 asks for four: a lift ahead and a step onto the hole it leaves, one
+  // way and then back. The fourth brings in the right hand, which holds the player still for a
+  // second; then back to where the walk to the portal starts.
+  Face(recording, kTowardsMinusX);
+  recording.Press(PICKUP_BLOCK).Wait(8);
+  WalkFor(recording, kTowardsMinusX, FramesFor(2.5f));
+  Face(recording, kTowardsPlusX);
+  recording.Press(PICKUP_BLOCK).Wait(8);
+  WalkFor(recording, kTowardsPlusX, FramesFor(2.5f));
+  recording.Wait(70);
+  WalkFor(recording, kTowardsMinusX, FramesFor(2.05f));
   recording.Wait(150).Mark("right hand");
   recording.Hold({{SEND_RING, -1.0f}}, 2).Wait(180).Mark("portal");
   // Onto the middle of the bridge (x 2) and up over it onto the portal.

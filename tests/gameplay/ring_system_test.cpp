@@ -204,6 +204,8 @@ TEST_F(RingSystemTest, TutorialGatesTheHandsAndItsScriptCalls) {
   EXPECT_EQ(TransformOf(rings->leftHandEntity)._position.x, 9999.0f);
   EXPECT_EQ(TransformOf(rings->rightHandEntity)._position, glm::vec3(9999.0f));
 
+  // Holes refilled in the lessons before the left hand do not count towards the right hand.
+  for (int i = 0; i < 3; ++i) Send("block_regenerated");
   Send("Tutorial_EnableLeftHand");
   log.clear();
   Send("RingSystem_RingLeft");

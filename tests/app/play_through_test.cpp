@@ -455,9 +455,9 @@ TEST_F(PlayThrough, TheTutorialIsTaughtAndCompletedByRecordedInput) {
 // the dash (605), which refills the hole the lift left; a shot (807), a lift and a shot when
 // told to pick up a block first (201); six lifts standing still (706); the walk up to the dummy,
 // the two keys of the diagonal let go an update apart as hands do, and a shot at it (930); Q
-// (403); four holes refilled (1030, 908); E (302); the walk to the portal (1040). The carried blocks
-// stand on the player's head, and the fired blocks fly from the player. Pictures of each stage
-// are kept as "newcomer_<stage>.png".
+// (403); four holes refilled (1030, 908); E (302); the walk to the portal (1040). The carried
+// blocks stand on the player's head, and the fired blocks fly from the player. Pictures of each
+// stage are kept as "newcomer_<stage>.png".
 TEST_F(PlayThrough, ANewcomerFinishesTheTutorialByDoingWhatItsHintsSay) {
   RecordingBuilder recording(kPointerOrigin);
   recording.Wait(150).Mark("lift at the start");

@@ -8,14 +8,18 @@
 
 #include <string>
 
+#include "app/system_wiring.h"
+
 // Runs the game; returns the process exit code (0 after a normal shutdown, 1 when start-up
 // failed, with the reason on standard error).
 int RunGame();
 
 // Builds the engine: DECS (unless one exists already), both its random engines seeded with the
 // current calendar time, its managers, the component types and the systems; then posts
-// "firstScene splash_scene" to every system.
-void StartEngine();
+// "firstScene splash_scene" to every system. Throws std::runtime_error naming each system and
+// link left empty once the systems are wired (`adjustLinks` runs before that check: a test's way
+// to leave one out); AbandonStart takes down what was built.
+void StartEngine(const LinkAdjustment& adjustLinks = {});
 
 // Runs DECS::Update until the engine's quit flag is set ("decs_exit", also posted when a close
 // request arrives by signal: see platform/os/close_request.h).

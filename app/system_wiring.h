@@ -13,9 +13,9 @@
 // For the whole game (WireSystems) such a link stops start-up with those lines; on a partial set
 // of systems (LinkSystems) they are reported on standard error.
 //
-// Every link holds the system it reaches weakly (it does nothing, or answers as the system's
-// absence would, once that system is gone); only the render context's teardown steps keep
-// what they release.
+// Every callback made here holds the system it reaches weakly (it does nothing, or answers as
+// the system's absence would, once that system is gone); the render context's teardown steps
+// keep what they release until they have run.
 
 #include <functional>
 

@@ -1,7 +1,5 @@
 #include "app/system_wiring.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -85,13 +83,11 @@ std::function<float()> WheelDelta(const std::shared_ptr<InputSystem>& input) {
   return WhileAlive(input, 0.0f, [](const InputSystem& system) { return system.GetWheelDelta(); });
 }
 
-// Switches the input's mouse mode: `whenTrue` when called with true, else `whenFalse`.
-std::function<void(bool)> MouseModeSwitch(const std::shared_ptr<InputSystem>& input,
-                                          const char* whenTrue, const char* whenFalse) {
+// Switches the window's cursor: `whenTrue` when called with true, else `whenFalse`.
+std::function<void(bool)> CursorModeSwitch(const std::shared_ptr<InputSystem>& input,
+                                           CursorMode whenTrue, CursorMode whenFalse) {
   return [weak = std::weak_ptr<InputSystem>(input), whenTrue, whenFalse](bool value) {
-    if (const auto system = weak.lock()) {
-      system->HandleMessage(std::string("mouse_mode ") + (value ? whenTrue : whenFalse));
-    }
+    if (const auto system = weak.lock()) system->SetCursorMode(value ? whenTrue : whenFalse);
   };
 }
 
@@ -348,7 +344,7 @@ void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& syst
     links.interactTriggered = ActionTriggered(input, UI_INTERACT);
     links.interactReleased = ActionReleased(input, UI_INTERACT);
     links.backTriggered = ActionTriggered(input, UI_BACK);
-    links.setCursorNormal = MouseModeSwitch(input, "normal", "locked");
+    links.setCursorNormal = CursorModeSwitch(input, CursorMode::Normal, CursorMode::Locked);
   }
   if (platform != nullptr) {
     links.windowFocused =
@@ -406,14 +402,11 @@ MainMenuLinks MainMenuReach(DECS& decs, const SystemManager& systems,
     links.cursorPosition = WhileAlive(input, glm::vec2(0.0f), [](const InputSystem& system) {
       return system.GetCursorPosition();
     });
-    links.setCursorHidden = MouseModeSwitch(input, "hidden", "normal");
+    links.setCursorHidden = CursorModeSwitch(input, CursorMode::Hidden, CursorMode::Normal);
   }
   if (const auto platform = systems.GetSystem<PlatformSystem>()) {
     links.moveCursor = [platform = std::weak_ptr<PlatformSystem>(platform)](glm::vec2 position) {
-      const auto system = platform.lock();
-      if (system && system->window != nullptr) {
-        glfwSetCursorPos(system->window, position.x, position.y);
-      }
+      if (const auto system = platform.lock()) system->MoveCursor(position);
     };
   }
   return links;
@@ -521,8 +514,10 @@ void LinkCameras(CameraSystem& cameras, const std::shared_ptr<PlatformSystem>& p
   if (platform != nullptr) {
     links.windowSize = [window = std::weak_ptr<PlatformSystem>(platform)](int& width, int& height) {
       const auto system = window.lock();
-      if (system == nullptr || system->window == nullptr) return false;
-      glfwGetWindowSize(system->window, &width, &height);
+      const std::optional<ScreenRect> rect = system ? system->WindowRect() : std::nullopt;
+      if (!rect) return false;
+      width = rect->width;
+      height = rect->height;
       return true;
     };
   }

@@ -69,14 +69,14 @@ void PrepareProcess(const std::string& crashFolder) {
   InstallDisplayLossHandler();
 }
 
-void StartEngine() {
+void StartEngine(const LinkAdjustment& adjustLinks) {
   // A test may have made the engine with a clock of its own.
   if (!DECS::HasInstance()) DECS::CreateInstance();
   const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
   DECS::Instance().randomEngines.Seed(seed, seed);
   CreateManagers();
   RegisterAllComponents();
-  RegisterAllSystems();
+  RegisterAllSystems(adjustLinks);
   DECS::Instance().GetManager<MessagingManager>()->PostFormatted("firstScene splash_scene", 1);
 }
 

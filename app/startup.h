@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "app/system_wiring.h"
+
 namespace os {
 class FolderLock;
 }
@@ -20,8 +22,10 @@ int RunGame();
 
 // Builds the engine: DECS (unless one exists already), both its random engines seeded with the
 // current calendar time, its managers, the component types and the systems; then posts
-// "firstScene splash_scene" to every system.
-void StartEngine();
+// "firstScene splash_scene" to every system. Throws std::runtime_error naming each system and
+// link left empty once the systems are wired (`adjustLinks` runs before that check: a test's way
+// to leave one out); AbandonStart takes down what was built.
+void StartEngine(const LinkAdjustment& adjustLinks = {});
 
 // Runs DECS::Update until the engine's quit flag is set ("decs_exit", also posted when a close
 // request arrives by signal: see platform/os/close_request.h).

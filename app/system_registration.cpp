@@ -53,7 +53,7 @@ void DestroyRenderContext() {
   context.reset();
 }
 
-void RegisterAllSystems() {
+void RegisterAllSystems(const LinkAdjustment& adjustLinks) {
   DECS& decs = DECS::Instance();
   SystemManager& systems = *decs.GetManager<SystemManager>();
   if (!systems.Systems().empty()) return;
@@ -98,5 +98,5 @@ void RegisterAllSystems() {
   systems.RegisterSystem<SlamAttackSystem>();
   systems.RegisterSystem<WeatherSystem>();
 
-  WireSystems(decs, *RenderContextSlot());
+  WireSystems(decs, *RenderContextSlot(), adjustLinks);
 }

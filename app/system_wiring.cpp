@@ -1,13 +1,13 @@
 #include "app/system_wiring.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/system_registration.h"
 #include "audio/sound_emitter_system.h"
@@ -48,21 +48,63 @@
 
 namespace {
 
-// The scene system's current scene name, asked each time; empty once the system is gone.
-std::function<std::string()> CurrentSceneName(const std::shared_ptr<SceneSystem>& scenes) {
-  return [scenes = std::weak_ptr<SceneSystem>(scenes)] {
-    const auto system = scenes.lock();
-    return system ? system->CurrentSceneName() : std::string();
+// A link that asks `read` of the system while it exists and answers `absent` once it is gone.
+// The link holds the system weakly: it never keeps a system alive past the engine's shutdown.
+template <typename System, typename Result, typename Read>
+std::function<Result()> WhileAlive(const std::shared_ptr<System>& system, Result absent,
+                                   Read read) {
+  return [weak = std::weak_ptr<System>(system), absent, read]() -> Result {
+    const auto locked = weak.lock();
+    return locked ? read(*locked) : absent;
   };
 }
 
+// Whether the action became pressed / was let go in the input's last update.
+std::function<bool()> ActionTriggered(const std::shared_ptr<InputSystem>& input, int action) {
+  return WhileAlive(input, false, [action](const InputSystem& system) {
+    return system.IsActionTriggered(action);
+  });
+}
+std::function<bool()> ActionReleased(const std::shared_ptr<InputSystem>& input, int action) {
+  return WhileAlive(input, false, [action](const InputSystem& system) {
+    return system.IsActionReleased(action);
+  });
+}
+
+// The action's range value in the input's last update.
+std::function<float()> ActionRange(const std::shared_ptr<InputSystem>& input, int action) {
+  return WhileAlive(input, 0.0f, [action](const InputSystem& system) {
+    return system.GetActionRangeVal(action);
+  });
+}
+
+// The wheel's movement in the input's last update.
+std::function<float()> WheelDelta(const std::shared_ptr<InputSystem>& input) {
+  return WhileAlive(input, 0.0f, [](const InputSystem& system) { return system.GetWheelDelta(); });
+}
+
+// Switches the window's cursor: `whenTrue` when called with true, else `whenFalse`.
+std::function<void(bool)> CursorModeSwitch(const std::shared_ptr<InputSystem>& input,
+                                           CursorMode whenTrue, CursorMode whenFalse) {
+  return [weak = std::weak_ptr<InputSystem>(input), whenTrue, whenFalse](bool value) {
+    if (const auto system = weak.lock()) system->SetCursorMode(value ? whenTrue : whenFalse);
+  };
+}
+
+// The scene system's current scene name, asked each time; empty once the system is gone.
+std::function<std::string()> CurrentSceneName(const std::shared_ptr<SceneSystem>& scenes) {
+  return WhileAlive(scenes, std::string(),
+                    [](const SceneSystem& system) { return system.CurrentSceneName(); });
+}
+
 // The engine loop: the window brackets frames, the renderer draws them, input decides the
-// fixed step, and destroyed entities leave the script system.
-void WireEngineLoop(DECS& decs, RenderContext& context, PlatformSystem& platform,
-                    InputSystem& input, LuaScriptSystem& scripts) {
-  decs.SetFrameHost(&platform);
-  decs.SetInputReplayState(&input);
-  decs.SetEntityScriptEraser(&scripts);
+// fixed step, and destroyed entities leave the script system. A system that is missing leaves
+// its part of the loop unset.
+void WireEngineLoop(DECS& decs, RenderContext& context, PlatformSystem* platform,
+                    InputSystem* input, LuaScriptSystem* scripts) {
+  decs.SetFrameHost(platform);
+  decs.SetInputReplayState(input);
+  decs.SetEntityScriptEraser(scripts);
   decs.SetFrameRenderer(&context.GetRenderer());
   decs.SetResourceProvider(&context.Resources());
   context.AddTeardownStep([&decs, renderer = &context.GetRenderer()] {
@@ -73,113 +115,129 @@ void WireEngineLoop(DECS& decs, RenderContext& context, PlatformSystem& platform
 }
 
 // The window's size reaches the renderer's layers; the render context goes before the window.
-void WireWindow(PlatformSystem& platform, RenderContext& context) {
-  platform.onViewportResized = [renderer = &context.GetRenderer()](int width, int height) {
+void WireWindow(const std::shared_ptr<PlatformSystem>& platform, RenderContext& context) {
+  platform->onViewportResized = [renderer = &context.GetRenderer()](int width, int height) {
     renderer->Resize(width, height);
   };
-  platform.beforeWindowCloses = [] { DestroyRenderContext(); };
-  context.AddTeardownStep([&platform] { platform.onViewportResized = nullptr; });
+  platform->beforeWindowCloses = [] { DestroyRenderContext(); };
+  context.AddTeardownStep([window = std::weak_ptr<PlatformSystem>(platform)] {
+    if (const auto system = window.lock()) system->onViewportResized = nullptr;
+  });
+}
+
+// The system queues its draws on the renderer until the render context goes; nothing when the
+// system is missing.
+template <typename Drawer>
+void QueueDrawsOnRenderer(RenderContext& context, const std::shared_ptr<Drawer>& drawer) {
+  if (drawer == nullptr) return;
+  drawer->SetDrawQueue(&context.GetRenderer());
+  context.AddTeardownStep([drawer] { drawer->SetDrawQueue(nullptr); });
 }
 
 // The systems that queue draws and the renderer's view of cameras and lights.
 void WireDrawing(RenderContext& context, const SystemManager& systems) {
-  Renderer& renderer = context.GetRenderer();
-  const auto standard = systems.GetSystem<StandardEntityRenderer>();
-  const auto ttf = systems.GetSystem<TTFSystem>();
-  const auto spriteText = systems.GetSystem<SpriteTextSystem>();
-  const auto physics = systems.GetSystem<PhysicsSystem>();
-  const auto tilemap = systems.GetSystem<TilemapSystem>();
-  const auto collision = systems.GetSystem<CollisionSystem>();
-  standard->SetDrawQueue(&renderer);
-  ttf->SetDrawQueue(&renderer);
-  physics->SetDrawQueue(&renderer);
-  tilemap->SetDrawQueue(&renderer);
-  collision->SetDrawQueue(&renderer);
-  spriteText->SetRenderer(&renderer);
-  renderer.UseSystems(systems.GetSystem<CameraSystem>(), systems.GetSystem<LightSystem>());
-  context.AddTeardownStep([standard, ttf, spriteText, physics, tilemap, collision] {
-    standard->SetDrawQueue(nullptr);
-    ttf->SetDrawQueue(nullptr);
-    physics->SetDrawQueue(nullptr);
-    tilemap->SetDrawQueue(nullptr);
-    collision->SetDrawQueue(nullptr);
-    spriteText->SetRenderer(nullptr);
-  });
+  context.GetRenderer().UseSystems(systems.GetSystem<CameraSystem>(),
+                                   systems.GetSystem<LightSystem>());
+  if (const auto spriteText = systems.GetSystem<SpriteTextSystem>()) {
+    spriteText->SetRenderer(&context.GetRenderer());
+    context.AddTeardownStep([spriteText] { spriteText->SetRenderer(nullptr); });
+  }
+  QueueDrawsOnRenderer(context, systems.GetSystem<StandardEntityRenderer>());
+  QueueDrawsOnRenderer(context, systems.GetSystem<TTFSystem>());
+  QueueDrawsOnRenderer(context, systems.GetSystem<PhysicsSystem>());
+  QueueDrawsOnRenderer(context, systems.GetSystem<TilemapSystem>());
+  QueueDrawsOnRenderer(context, systems.GetSystem<CollisionSystem>());
 }
 
 // The scene camera's (layer 1) position; the origin while there is none.
 std::function<glm::vec3()> SceneCameraPosition(const std::shared_ptr<CameraSystem>& cameras) {
-  return [cameras = std::weak_ptr<CameraSystem>(cameras)] {
-    const auto system = cameras.lock();
-    const LayerCamera* camera = system ? system->FindLayerCamera(1) : nullptr;
+  return WhileAlive(cameras, glm::vec3(0.0f), [](CameraSystem& system) {
+    const LayerCamera* camera = system.FindLayerCamera(1);
     return camera ? camera->position : glm::vec3(0.0f);
-  };
+  });
 }
 
 // The post-processing chain follows the scene fade and the scene camera.
 void WirePostProcessing(RenderContext& context, const std::shared_ptr<SceneSystem>& scenes,
                         const std::shared_ptr<CameraSystem>& cameras) {
   PostProcessingChain& chain = context.PostProcessing();
-  chain.SetSceneFadeSource([scenes = std::weak_ptr<SceneSystem>(scenes)] {
-    const auto system = scenes.lock();
-    return system ? system->sceneTimer : 0.0f;
-  });
-  chain.SetCameraPositionSource(SceneCameraPosition(cameras));
+  if (scenes != nullptr) {
+    chain.SetSceneFadeSource(
+        WhileAlive(scenes, 0.0f, [](const SceneSystem& system) { return system.sceneTimer; }));
+  }
+  if (cameras != nullptr) chain.SetCameraPositionSource(SceneCameraPosition(cameras));
 }
 
 // The scene system's fades, pause-menu switch, graphics mode and settings documents.
-void WireScenes(RenderContext& context, SceneSystem& scenes, ActionListSystem& actions,
-                RMLSystem& documents, SettingsSystem& settings) {
+void WireScenes(RenderContext& context, const std::shared_ptr<SceneSystem>& scenes,
+                const std::shared_ptr<ActionListSystem>& actions,
+                const std::shared_ptr<RMLSystem>& documents,
+                const std::shared_ptr<SettingsSystem>& settings) {
   SceneSystemLinks links;
-  links.tweenFloat = [&actions](float* target, float start, float end, float seconds, int curve,
+  const std::weak_ptr<ActionListSystem> tweens = actions;
+  if (actions != nullptr) {
+    links.tweenFloat = [tweens](float* target, float start, float end, float seconds, int curve,
                                 std::function<void()> completion, bool runsWhilePaused) {
-    actions.TweenFloat(target, start, end, seconds, curve, std::move(completion), runsWhilePaused);
-  };
-  links.cancelTweensOn = [&actions](const float* target) { actions.CancelTweensOn(target); };
-  links.setPauseMenuEnabled = [&documents](bool enabled) {
-    documents.SetPauseMenuEnabled(enabled);
-  };
-  links.graphicsModeName = [&settings] { return settings.CurrentGraphicsModeName(); };
+      if (const auto system = tweens.lock()) {
+        system->TweenFloat(target, start, end, seconds, curve, std::move(completion),
+                           runsWhilePaused);
+      }
+    };
+    links.cancelTweensOn = [tweens](const float* target) {
+      if (const auto system = tweens.lock()) system->CancelTweensOn(target);
+    };
+  }
+  if (documents != nullptr) {
+    links.setPauseMenuEnabled = [weak = std::weak_ptr<RMLSystem>(documents)](bool enabled) {
+      if (const auto system = weak.lock()) system->SetPauseMenuEnabled(enabled);
+    };
+  }
+  if (settings != nullptr) {
+    links.graphicsModeName =
+        WhileAlive(settings, std::string("Default"),
+                   [](SettingsSystem& system) { return system.CurrentGraphicsModeName(); });
+  }
   PostProcessingChain* chain = &context.PostProcessing();
   links.applySceneSettings = [chain](const nlohmann::json& document) {
     chain->ApplySceneSettings(document);
   };
   links.setMainMenuFade = [chain](float value) { chain->SetMainMenuFade(value); };
-  scenes.SetLinks(std::move(links));
+  scenes->SetLinks(std::move(links));
 
   // Without the chain, settings documents go nowhere; the fades and the rest stay linked.
-  context.AddTeardownStep([&scenes] {
-    SceneSystemLinks remaining = scenes.Links();
+  context.AddTeardownStep([weak = std::weak_ptr<SceneSystem>(scenes)] {
+    const auto system = weak.lock();
+    if (system == nullptr) return;
+    SceneSystemLinks remaining = system->Links();
     remaining.applySceneSettings = nullptr;
     remaining.setMainMenuFade = nullptr;
-    scenes.SetLinks(std::move(remaining));
+    system->SetLinks(std::move(remaining));
   });
+}
+
+// Whether the tile world counts the tile group as solid; every group is, without a tile world.
+std::function<bool(int)> TileGroupCollidable(const std::shared_ptr<TilemapSystem>& tilemap) {
+  return [tiles = std::weak_ptr<TilemapSystem>(tilemap)](int group) {
+    const auto system = tiles.lock();
+    return system == nullptr || system->IsGroupCollidable(group);
+  };
 }
 
 // Collision asks the tile world which tile groups are solid.
 void WireTileWorld(CollisionSystem& collision, const std::shared_ptr<TilemapSystem>& tilemap) {
-  collision.SetTileWorld(
-      {.isGroupCollidable = [tiles = std::weak_ptr<TilemapSystem>(tilemap)](int group) {
-        const auto system = tiles.lock();
-        return system == nullptr || system->IsGroupCollidable(group);
-      }});
+  collision.SetTileWorld({.isGroupCollidable = TileGroupCollidable(tilemap)});
 }
 
 // Sound banks load through the sound system; emitters draw their debug circles on the renderer.
 void WireAudio(DECS& decs, RenderContext& context, const SystemManager& systems) {
-  const auto sound = systems.GetSystem<SoundSystem>();
-  decs.SetSoundLoader(sound.get());
-  const auto emitters = systems.GetSystem<SoundEmitterSystem>();
-  emitters->SetDrawQueue(&context.GetRenderer());
-  context.AddTeardownStep([emitters] { emitters->SetDrawQueue(nullptr); });
+  decs.SetSoundLoader(systems.GetSystem<SoundSystem>().get());
+  QueueDrawsOnRenderer(context, systems.GetSystem<SoundEmitterSystem>());
 }
 
 // The settings' graphics quality, full quality once the settings are gone.
 std::function<int()> GraphicsQualitySource(const std::shared_ptr<SettingsSystem>& settings) {
-  return [settings = std::weak_ptr<SettingsSystem>(settings)] {
-    const auto system = settings.lock();
-    return system ? system->GraphicsQuality : 2;
-  };
+  return WhileAlive(settings, 2,
+                    [](const SettingsSystem& system) { return system.GraphicsQuality; });
 }
 
 // Particles rest at low graphics quality, scatter over foliage near the scene camera and queue
@@ -189,8 +247,7 @@ void WireParticles(RenderContext& context, const std::shared_ptr<ParticleSystem>
                    const std::shared_ptr<CameraSystem>& cameras) {
   particles->SetLinks({.graphicsQuality = GraphicsQualitySource(settings),
                        .cameraPosition = SceneCameraPosition(cameras)});
-  particles->SetDrawQueue(&context.GetRenderer());
-  context.AddTeardownStep([particles] { particles->SetDrawQueue(nullptr); });
+  QueueDrawsOnRenderer(context, particles);
 }
 
 // The grass grows and presses on the render context's GL context and draws into the scene
@@ -216,16 +273,20 @@ void WireWeather(WeatherSystem& weather, const std::shared_ptr<SceneSystem>& sce
                  const std::shared_ptr<WindSystem>& wind,
                  const std::shared_ptr<SoundSystem>& sound) {
   WeatherSystemLinks links;
-  links.currentSceneName = CurrentSceneName(scenes);
+  if (scenes != nullptr) links.currentSceneName = CurrentSceneName(scenes);
   links.instantiatePrefab = [](const std::string& prefab) {
     return InstantiatePrefabInScene(prefab, "", "");
   };
-  links.setWindScrollStrength = [wind = std::weak_ptr<WindSystem>(wind)](float strength) {
-    if (const auto system = wind.lock()) system->SetScrollStrength(strength);
-  };
-  links.fadeOutChannels = [sound = std::weak_ptr<SoundSystem>(sound)](const std::string& alias) {
-    if (const auto system = sound.lock()) system->FadeOutChannels(alias);
-  };
+  if (wind != nullptr) {
+    links.setWindScrollStrength = [wind = std::weak_ptr<WindSystem>(wind)](float strength) {
+      if (const auto system = wind.lock()) system->SetScrollStrength(strength);
+    };
+  }
+  if (sound != nullptr) {
+    links.fadeOutChannels = [sound = std::weak_ptr<SoundSystem>(sound)](const std::string& alias) {
+      if (const auto system = sound.lock()) system->FadeOutChannels(alias);
+    };
+  }
   weather.SetLinks(std::move(links));
 }
 
@@ -244,9 +305,9 @@ class EngineClockDocumentTime final : public Rml::SystemInterface {
 // the scene; components load their documents through the document system. The library shuts
 // down while the render context is still whole.
 void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& systems,
+                   const std::shared_ptr<RMLSystem>& documents,
                    const std::shared_ptr<PlatformSystem>& platform,
                    const std::shared_ptr<SceneSystem>& scenes) {
-  const auto documents = systems.GetSystem<RMLSystem>();
   const auto input = systems.GetSystem<InputSystem>();
   const auto cameras = systems.GetSystem<CameraSystem>();
   Renderer* renderer = &context.GetRenderer();
@@ -269,30 +330,33 @@ void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& syst
   auto ui = std::make_shared<UiRenderInterface>(context.Resources(), *renderer, std::move(drawing));
 
   RMLSystemLinks links;
-  links.windowSize = [platform = std::weak_ptr<PlatformSystem>(platform)] {
-    const auto system = platform.lock();
-    if (!system) return glm::ivec2(0);
-    return glm::ivec2(static_cast<int>(system->viewportWidth),
-                      static_cast<int>(system->viewportHeight));
-  };
+  if (platform != nullptr) {
+    links.windowSize = WhileAlive(platform, glm::ivec2(0), [](const PlatformSystem& system) {
+      return glm::ivec2(static_cast<int>(system.viewportWidth),
+                        static_cast<int>(system.viewportHeight));
+    });
+  }
   // While a recording plays back, recorded pointer movement moves the documents' pointer.
-  links.pointerPosition = [input] { return input->GetPointerPosition(); };
-  links.wheelDelta = [input] { return input->GetWheelDelta(); };
-  links.interactTriggered = [input] { return input->IsActionTriggered(UI_INTERACT); };
-  links.interactReleased = [input] { return input->IsActionReleased(UI_INTERACT); };
-  links.backTriggered = [input] { return input->IsActionTriggered(UI_BACK); };
-  links.windowFocused = [platform = std::weak_ptr<PlatformSystem>(platform)] {
-    const auto system = platform.lock();
-    return system == nullptr || system->focused;
-  };
-  links.setCursorNormal = [input](bool normal) {
-    input->HandleMessage(normal ? "mouse_mode normal" : "mouse_mode locked");
-  };
-  links.currentSceneName = CurrentSceneName(scenes);
-  links.openMenuDocument = [menus = std::weak_ptr<MenuManager>(systems.GetSystem<MenuManager>())] {
-    const auto system = menus.lock();
-    return system ? system->OpenMenuDocument() : nullptr;
-  };
+  if (input != nullptr) {
+    links.pointerPosition = WhileAlive(input, glm::vec2(0.0f), [](const InputSystem& system) {
+      return system.GetPointerPosition();
+    });
+    links.wheelDelta = WheelDelta(input);
+    links.interactTriggered = ActionTriggered(input, UI_INTERACT);
+    links.interactReleased = ActionReleased(input, UI_INTERACT);
+    links.backTriggered = ActionTriggered(input, UI_BACK);
+    links.setCursorNormal = CursorModeSwitch(input, CursorMode::Normal, CursorMode::Locked);
+  }
+  if (platform != nullptr) {
+    links.windowFocused =
+        WhileAlive(platform, true, [](const PlatformSystem& system) { return system.focused; });
+  }
+  if (scenes != nullptr) links.currentSceneName = CurrentSceneName(scenes);
+  if (const auto menus = systems.GetSystem<MenuManager>()) {
+    links.openMenuDocument =
+        WhileAlive(menus, static_cast<Rml::ElementDocument*>(nullptr),
+                   [](MenuManager& system) { return system.OpenMenuDocument(); });
+  }
   documents->SetLinks(std::move(links));
   auto documentTime = std::make_shared<EngineClockDocumentTime>(decs);
   Rml::SetSystemInterface(documentTime.get());
@@ -308,10 +372,9 @@ void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& syst
 
 // The event handler attaches its listener to the documents of the RML system's context.
 void WireEventHandler(RMLEventHandler& handler, const std::shared_ptr<RMLSystem>& documents) {
-  handler.SetLinks({.context = [documents = std::weak_ptr<RMLSystem>(documents)] {
-    const auto system = documents.lock();
-    return system ? system->GetContext() : nullptr;
-  }});
+  if (documents == nullptr) return;
+  handler.SetLinks({.context = WhileAlive(documents, static_cast<Rml::Context*>(nullptr),
+                                          [](RMLSystem& system) { return system.GetContext(); })});
 }
 
 // The main menu starts a run: the HUD takes the clan and the health, the engine's menu pause
@@ -319,39 +382,56 @@ void WireEventHandler(RMLEventHandler& handler, const std::shared_ptr<RMLSystem>
 // the diary's wheel scrolling parks the window's cursor.
 MainMenuLinks MainMenuReach(DECS& decs, const SystemManager& systems,
                             const std::shared_ptr<MenuManager>& menus) {
-  const std::weak_ptr<MenuManager> weakMenus = menus;
-  const auto hudOf = [weakMenus]() -> GameHUD* {
-    const auto system = weakMenus.lock();
-    return system ? system->HUD() : nullptr;
-  };
-  const auto input = systems.GetSystem<InputSystem>();
-  const std::weak_ptr<PlatformSystem> platform = systems.GetSystem<PlatformSystem>();
-  const std::weak_ptr<SceneSystem> scenes = systems.GetSystem<SceneSystem>();
-  const std::weak_ptr<WeatherSystem> weather = systems.GetSystem<WeatherSystem>();
   MainMenuLinks links;
-  links.setHudClan = [hudOf](Clan clan) {
-    if (GameHUD* hud = hudOf()) hud->SetClan(clan);
+  links.setHudClan = [menus = std::weak_ptr<MenuManager>(menus)](Clan clan) {
+    const auto system = menus.lock();
+    if (GameHUD* hud = system ? system->HUD() : nullptr) hud->SetClan(clan);
   };
   links.clearMenuPause = [&decs] { decs.paused = false; };
-  links.tutorialCompleted = [scenes] {
-    const auto system = scenes.lock();
-    return system && system->saveFileExists;
-  };
-  links.rerollWeather = [weather] {
-    if (const auto system = weather.lock()) system->RollWeather();
-  };
-  links.wheelDelta = [input] { return input->GetWheelDelta(); };
-  links.cursorPosition = [input] { return input->GetCursorPosition(); };
-  links.moveCursor = [platform](glm::vec2 position) {
-    const auto system = platform.lock();
-    if (system && system->window != nullptr) {
-      glfwSetCursorPos(system->window, position.x, position.y);
-    }
-  };
-  links.setCursorHidden = [input](bool hidden) {
-    input->HandleMessage(hidden ? "mouse_mode hidden" : "mouse_mode normal");
-  };
   links.steadySeconds = [&decs] { return decs.Clock().Now(); };
+  if (const auto scenes = systems.GetSystem<SceneSystem>()) {
+    links.tutorialCompleted =
+        WhileAlive(scenes, false, [](const SceneSystem& system) { return system.saveFileExists; });
+  }
+  if (const auto weather = systems.GetSystem<WeatherSystem>()) {
+    links.rerollWeather = [weather = std::weak_ptr<WeatherSystem>(weather)] {
+      if (const auto system = weather.lock()) system->RollWeather();
+    };
+  }
+  if (const auto input = systems.GetSystem<InputSystem>()) {
+    links.wheelDelta = WheelDelta(input);
+    links.cursorPosition = WhileAlive(input, glm::vec2(0.0f), [](const InputSystem& system) {
+      return system.GetCursorPosition();
+    });
+    links.setCursorHidden = CursorModeSwitch(input, CursorMode::Hidden, CursorMode::Normal);
+  }
+  if (const auto platform = systems.GetSystem<PlatformSystem>()) {
+    links.moveCursor = [platform = std::weak_ptr<PlatformSystem>(platform)](glm::vec2 position) {
+      if (const auto system = platform.lock()) system->MoveCursor(position);
+    };
+  }
+  return links;
+}
+
+// What the pause and options menus read of the settings and ask of them.
+MenuSettingsLinks MenuSettings(const std::shared_ptr<SettingsSystem>& settings) {
+  MenuSettingsLinks links;
+  if (settings == nullptr) return links;
+  const std::weak_ptr<SettingsSystem> weak = settings;
+  links.load = [weak] {
+    if (const auto system = weak.lock()) system->LoadSettings();
+  };
+  links.save = [weak] {
+    const auto system = weak.lock();
+    return system && system->SaveSettings();
+  };
+  links.windowedResolution =
+      WhileAlive(settings, glm::ivec2(1280, 720),
+                 [](const SettingsSystem& system) { return system.WindowedResolution; });
+  links.fullscreen = WhileAlive(
+      settings, false, [](const SettingsSystem& system) { return system.Fullscreen != 0; });
+  links.muteAudio = WhileAlive(settings, false,
+                               [](const SettingsSystem& system) { return system.MuteAudio != 0; });
   return links;
 }
 
@@ -359,47 +439,33 @@ MainMenuLinks MainMenuReach(DECS& decs, const SystemManager& systems,
 // settings, the sound system and the scene (the HUD's hints); they let go of their documents
 // before the library shuts down.
 void WireMenus(DECS& decs, RenderContext& context, const SystemManager& systems,
+               const std::shared_ptr<MenuManager>& menus,
                const std::shared_ptr<SettingsSystem>& settings) {
-  const auto menus = systems.GetSystem<MenuManager>();
-  const auto input = systems.GetSystem<InputSystem>();
-  const auto sound = std::weak_ptr<SoundSystem>(systems.GetSystem<SoundSystem>());
   MenuManagerLinks links;
-  links.skipTriggered = [input] { return input->IsActionTriggered(SKIP); };
-  links.backTriggered = [input] { return input->IsActionTriggered(UI_BACK); };
-  links.sendRingRange = [input] { return input->GetActionRangeVal(SEND_RING); };
+  if (const auto input = systems.GetSystem<InputSystem>()) {
+    links.skipTriggered = ActionTriggered(input, SKIP);
+    links.backTriggered = ActionTriggered(input, UI_BACK);
+    links.sendRingRange = ActionRange(input, SEND_RING);
+  }
   // The boss level's tutorial hints wait until its boss exists.
-  links.hints.currentSceneName = CurrentSceneName(systems.GetSystem<SceneSystem>());
+  if (const auto scenes = systems.GetSystem<SceneSystem>()) {
+    links.hints.currentSceneName = CurrentSceneName(scenes);
+  }
   links.hints.entityWithAliasExists = [&decs](const std::string& alias) {
     const auto entities = decs.GetManager<EntityManager>();
     return entities != nullptr && entities->FindEntity(alias) != kNoEntity;
   };
-  links.setVolume = [sound](const std::string& channel, float volume) {
-    const auto system = sound.lock();
-    if (!system) return;
-    if (channel == "master") system->SetPlayerVolume(volume);
-    if (channel == "music") system->musicVolume = volume;
-    if (channel == "sfx") system->effectVolume = volume;
-  };
-  const std::weak_ptr<SettingsSystem> weakSettings = settings;
-  links.settings.load = [weakSettings] {
-    if (const auto system = weakSettings.lock()) system->LoadSettings();
-  };
-  links.settings.save = [weakSettings] {
-    const auto system = weakSettings.lock();
-    return system && system->SaveSettings();
-  };
-  links.settings.windowedResolution = [weakSettings] {
-    const auto system = weakSettings.lock();
-    return system ? system->WindowedResolution : glm::ivec2(1280, 720);
-  };
-  links.settings.fullscreen = [weakSettings] {
-    const auto system = weakSettings.lock();
-    return system && system->Fullscreen != 0;
-  };
-  links.settings.muteAudio = [weakSettings] {
-    const auto system = weakSettings.lock();
-    return system && system->MuteAudio != 0;
-  };
+  if (const auto sound = systems.GetSystem<SoundSystem>()) {
+    links.setVolume = [sound = std::weak_ptr<SoundSystem>(sound)](const std::string& channel,
+                                                                  float volume) {
+      const auto system = sound.lock();
+      if (!system) return;
+      if (channel == "master") system->SetPlayerVolume(volume);
+      if (channel == "music") system->musicVolume = volume;
+      if (channel == "sfx") system->effectVolume = volume;
+    };
+  }
+  links.settings = MenuSettings(settings);
   links.mainMenu = MainMenuReach(decs, systems, menus);
   menus->SetLinks(std::move(links));
   menus->Attach(systems.GetSystem<RMLSystem>(), systems.GetSystem<RMLEventHandler>());
@@ -449,8 +515,10 @@ void LinkCameras(CameraSystem& cameras, const std::shared_ptr<PlatformSystem>& p
   if (platform != nullptr) {
     links.windowSize = [window = std::weak_ptr<PlatformSystem>(platform)](int& width, int& height) {
       const auto system = window.lock();
-      if (system == nullptr || system->window == nullptr) return false;
-      glfwGetWindowSize(system->window, &width, &height);
+      const std::optional<ScreenRect> rect = system ? system->WindowRect() : std::nullopt;
+      if (!rect) return false;
+      width = rect->width;
+      height = rect->height;
       return true;
     };
   }
@@ -491,15 +559,8 @@ void LinkRings(RingSystem& rings, const std::shared_ptr<InputSystem>& input,
   }
   if (scenes != nullptr) links.currentSceneName = CurrentSceneName(scenes);
   if (input != nullptr) {
-    const std::weak_ptr<InputSystem> weakInput = input;
-    links.sendRingTriggered = [weakInput] {
-      const auto system = weakInput.lock();
-      return system != nullptr && system->IsActionTriggered(SEND_RING);
-    };
-    links.sendRingRange = [weakInput] {
-      const auto system = weakInput.lock();
-      return system ? system->GetActionRangeVal(SEND_RING) : 0.0f;
-    };
+    links.sendRingTriggered = ActionTriggered(input, SEND_RING);
+    links.sendRingRange = ActionRange(input, SEND_RING);
   }
   links.actionLists = actions.get();
   rings.SetLinks(std::move(links));
@@ -536,27 +597,24 @@ void LinkLuaApi(LuaScriptSystem& scripts, const std::shared_ptr<InputSystem>& in
       const auto system = tiles.lock();
       return system ? system->GroupHeight(group) : 0.0f;
     };
-    links.isTileGroupCollidable = [tiles = std::weak_ptr<TilemapSystem>(tilemap)](int group) {
-      const auto system = tiles.lock();
-      return system == nullptr || system->IsGroupCollidable(group);
-    };
+    links.isTileGroupCollidable = TileGroupCollidable(tilemap);
   }
   scripts.SetApiLinks(std::move(links));
 }
 
-// One line on standard error for every link a registered system still lacks.
-void ReportMissingLinks(const SystemManager& systems) {
+// "SystemWiring : '<system>' has no link '<link>'" for every link a registered system lacks.
+std::vector<std::string> MissingLinkLines(const SystemManager& systems) {
+  std::vector<std::string> lines;
   for (const auto& [name, system] : systems.Systems()) {
     for (const std::string& link : system->MissingLinks()) {
-      std::fprintf(stderr, "SystemWiring : '%s' has no link '%s'\n", name.c_str(), link.c_str());
+      lines.push_back("SystemWiring : '" + name + "' has no link '" + link + "'");
     }
   }
+  return lines;
 }
 
-}  // namespace
-
-void LinkSystems(DECS& decs) {
-  const SystemManager& systems = *decs.GetManager<SystemManager>();
+// The links that need no render context, on whichever systems are registered.
+void FillLinks(DECS& decs, const SystemManager& systems) {
   const auto platform = systems.GetSystem<PlatformSystem>();
   const auto settings = systems.GetSystem<SettingsSystem>();
   const auto input = systems.GetSystem<InputSystem>();
@@ -576,32 +634,60 @@ void LinkSystems(DECS& decs) {
     LinkLuaApi(*scripts, input, rings, scenes, systems.GetSystem<TilemapSystem>(),
                systems.GetSystem<MenuManager>());
   }
-  ReportMissingLinks(systems);
 }
 
-void WireSystems(DECS& decs, RenderContext& context) {
+}  // namespace
+
+void LinkSystems(DECS& decs) {
+  const SystemManager& systems = *decs.GetManager<SystemManager>();
+  FillLinks(decs, systems);
+  for (const std::string& line : MissingLinkLines(systems)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjustLinks) {
   const SystemManager& systems = *decs.GetManager<SystemManager>();
   const auto platform = systems.GetSystem<PlatformSystem>();
   const auto settings = systems.GetSystem<SettingsSystem>();
   const auto scenes = systems.GetSystem<SceneSystem>();
+  const auto cameras = systems.GetSystem<CameraSystem>();
+  const auto documents = systems.GetSystem<RMLSystem>();
 
-  WireEngineLoop(decs, context, *platform, *systems.GetSystem<InputSystem>(),
-                 *systems.GetSystem<LuaScriptSystem>());
-  WireWindow(*platform, context);
+  WireEngineLoop(decs, context, platform.get(), systems.GetSystem<InputSystem>().get(),
+                 systems.GetSystem<LuaScriptSystem>().get());
+  if (platform != nullptr) WireWindow(platform, context);
   WireDrawing(context, systems);
-  WirePostProcessing(context, scenes, systems.GetSystem<CameraSystem>());
-  WireScenes(context, *scenes, *systems.GetSystem<ActionListSystem>(),
-             *systems.GetSystem<RMLSystem>(), *settings);
-  WireTileWorld(*systems.GetSystem<CollisionSystem>(), systems.GetSystem<TilemapSystem>());
+  WirePostProcessing(context, scenes, cameras);
+  if (scenes != nullptr) {
+    WireScenes(context, scenes, systems.GetSystem<ActionListSystem>(), documents, settings);
+  }
+  if (const auto collision = systems.GetSystem<CollisionSystem>()) {
+    WireTileWorld(*collision, systems.GetSystem<TilemapSystem>());
+  }
   WireAudio(decs, context, systems);
-  WireParticles(context, systems.GetSystem<ParticleSystem>(), settings,
-                systems.GetSystem<CameraSystem>());
-  WireGrass(context, systems.GetSystem<GrassSystem>(), settings);
-  WireWind(context, systems.GetSystem<WindSystem>());
-  WireWeather(*systems.GetSystem<WeatherSystem>(), scenes, systems.GetSystem<WindSystem>(),
-              systems.GetSystem<SoundSystem>());
-  WireDocuments(decs, context, systems, platform, scenes);
-  WireEventHandler(*systems.GetSystem<RMLEventHandler>(), systems.GetSystem<RMLSystem>());
-  WireMenus(decs, context, systems, settings);
-  LinkSystems(decs);
+  if (const auto particles = systems.GetSystem<ParticleSystem>()) {
+    WireParticles(context, particles, settings, cameras);
+  }
+  if (const auto grass = systems.GetSystem<GrassSystem>()) WireGrass(context, grass, settings);
+  if (const auto wind = systems.GetSystem<WindSystem>()) WireWind(context, wind);
+  if (const auto weather = systems.GetSystem<WeatherSystem>()) {
+    WireWeather(*weather, scenes, systems.GetSystem<WindSystem>(),
+                systems.GetSystem<SoundSystem>());
+  }
+  if (documents != nullptr) WireDocuments(decs, context, systems, documents, platform, scenes);
+  if (const auto handler = systems.GetSystem<RMLEventHandler>()) {
+    WireEventHandler(*handler, documents);
+  }
+  if (const auto menus = systems.GetSystem<MenuManager>()) {
+    WireMenus(decs, context, systems, menus, settings);
+  }
+  FillLinks(decs, systems);
+  if (adjustLinks) adjustLinks(systems);
+
+  const std::vector<std::string> missing = MissingLinkLines(systems);
+  if (missing.empty()) return;
+  std::string report;
+  for (const std::string& line : missing) report += (report.empty() ? "" : "\n") + line;
+  throw std::runtime_error(report);
 }

@@ -7,17 +7,31 @@
 // it at registration instead (app/system_registration.cpp: the window's settings, the window's
 // input). A later subsystem adds its links here.
 //
-// A link whose system is missing is left empty and reported at start-up on standard error, one
-// line per link, by the system that lacks it (BaseSystem::MissingLinks):
+// A link whose system is missing is left empty, and every system names the links it lacks
+// (BaseSystem::MissingLinks), one line per link:
 //   SystemWiring : 'class RingSystem' has no link 'actionLists'
+// For the whole game (WireSystems) such a link stops start-up with those lines; on a partial set
+// of systems (LinkSystems) they are reported on standard error.
+//
+// Every callback made here holds the system it reaches weakly (it does nothing, or answers as
+// the system's absence would, once that system is gone); the render context's teardown steps
+// keep what they release until they have run.
+
+#include <functional>
 
 class DECS;
 class RenderContext;
+class SystemManager;
+
+// Runs once every link is filled and before they are checked: a test's way to leave one out.
+using LinkAdjustment = std::function<void(const SystemManager&)>;
 
 // Links the registered game systems to each other, to the engine loop and to the render
-// context (which gets the teardown steps of everything that holds on to it), then runs
-// LinkSystems. Every system of the game must be registered.
-void WireSystems(DECS& decs, RenderContext& context);
+// context (which gets the teardown steps of everything that holds on to it), and the links
+// LinkSystems fills. Throws std::runtime_error naming each system and link left empty, one
+// line each: the whole game is expected, and a system that is missing leaves the links to it
+// empty.
+void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjustLinks = {});
 
 // The links between systems that need no render context: the settings and the window, the
 // sound, the cameras, the sprite texts, the rings, the scripts' API, and the engine's prefab

@@ -14,9 +14,11 @@
 // highlighted emitter (red outer, blue inner circle) moves on to the next one every second.
 
 #include <string>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 
 class ComponentManager;
 class DrawQueue;
@@ -36,6 +38,9 @@ class SoundEmitterSystem : public BaseSystem {
 
   // Where the debug draw goes; without a queue nothing is drawn.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+  }
 
   bool debugDraw = false;
   // Seconds since the highlight started over; its whole part is the highlighted emitter.

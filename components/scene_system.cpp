@@ -17,6 +17,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "engine/user_folders.h"
 
 using nlohmann::json;
@@ -357,4 +358,15 @@ void SceneSystem::CompleteTutorial() {
     return;
   }
   saveFileExists = true;
+}
+
+std::vector<std::string> SceneSystem::MissingLinks() const {
+  return UnfilledLinks({
+      {"tweenFloat", static_cast<bool>(links.tweenFloat)},
+      {"cancelTweensOn", static_cast<bool>(links.cancelTweensOn)},
+      {"setPauseMenuEnabled", static_cast<bool>(links.setPauseMenuEnabled)},
+      {"graphicsModeName", static_cast<bool>(links.graphicsModeName)},
+      {"applySceneSettings", static_cast<bool>(links.applySceneSettings)},
+      {"setMainMenuFade", static_cast<bool>(links.setMainMenuFade)},
+  });
 }

@@ -122,6 +122,7 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   // has loaded receives the current settings at once.
   void SetLinks(SceneSystemLinks newLinks);
   const SceneSystemLinks& Links() const { return links; }
+  std::vector<std::string> MissingLinks() const override;
 
   // "./GAME/Scenes/<name>.json".
   static std::string ScenePath(const std::string& name);

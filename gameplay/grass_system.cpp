@@ -14,6 +14,7 @@
 #include "engine/entity_manager.h"
 #include "engine/message_text.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "render/gpu_binding_slots.h"
 #include "render/gpu_mesh.h"
 #include "render/resource_cache.h"
@@ -342,3 +343,10 @@ void GrassSystem::ReleaseGpu() {
 }
 
 void GrassSystem::Shutdown() { ReleaseGpu(); }
+
+std::vector<std::string> GrassSystem::MissingLinks() const {
+  return UnfilledLinks({
+      {"graphicsQuality", static_cast<bool>(links.graphicsQuality)},
+      {"gpu", cache != nullptr},
+  });
+}

@@ -86,6 +86,7 @@ class GrassSystem : public BaseSystem, public SceneLayerDrawer {
   void DrawIntoSceneLayer(Renderer& renderer) override { DrawGrass(renderer); }
 
   void SetLinks(GrassSystemLinks newLinks) { links = std::move(newLinks); }
+  std::vector<std::string> MissingLinks() const override;
   // Lets the system use the current GL context from now on, with programs, meshes and textures
   // from `resources` (which must stay until ReleaseGpu).
   void AttachGpu(ResourceCache& resources) { cache = &resources; }

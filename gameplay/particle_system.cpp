@@ -17,6 +17,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
 namespace {
@@ -211,5 +212,13 @@ void ParticleSystem::Render() {
       }
       drawQueue->QueueDraw(draw);
     }
+  });
+}
+
+std::vector<std::string> ParticleSystem::MissingLinks() const {
+  return UnfilledLinks({
+      {"graphicsQuality", static_cast<bool>(links.graphicsQuality)},
+      {"cameraPosition", static_cast<bool>(links.cameraPosition)},
+      {"drawQueue", drawQueue != nullptr},
   });
 }

@@ -48,6 +48,7 @@ class ParticleSystem : public BaseSystem {
   void Render() override;
 
   void SetLinks(ParticleSystemLinks newLinks) { links = std::move(newLinks); }
+  std::vector<std::string> MissingLinks() const override;
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
   // Replaces the random engine's seed (tests want the same particles every run).
   void Seed(std::uint32_t seed) { random = ParticleRandom(seed); }

@@ -18,6 +18,7 @@
 #include "engine/messaging_manager.h"
 #include "engine/random_engines.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "scripting/action_list_system.h"
 
 namespace {
@@ -500,16 +501,11 @@ void RingSystem::Update(float dt) {
 }
 
 std::vector<std::string> RingSystem::MissingLinks() const {
-  const std::pair<const char*, bool> required[] = {
+  return UnfilledLinks({
       {"uiCameraMatrix", static_cast<bool>(links.uiCameraMatrix)},
       {"currentSceneName", static_cast<bool>(links.currentSceneName)},
       {"sendRingTriggered", static_cast<bool>(links.sendRingTriggered)},
       {"sendRingRange", static_cast<bool>(links.sendRingRange)},
       {"actionLists", links.actionLists != nullptr},
-  };
-  std::vector<std::string> missing;
-  for (const auto& [name, present] : required) {
-    if (!present) missing.emplace_back(name);
-  }
-  return missing;
+  });
 }

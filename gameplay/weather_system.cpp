@@ -10,6 +10,7 @@
 #include "engine/message_text.h"
 #include "engine/random_engines.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 
 namespace {
 
@@ -227,4 +228,13 @@ void WeatherSystem::EndTransition() {
   outgoing.clear();
   incoming.clear();
   transitionScene.clear();
+}
+
+std::vector<std::string> WeatherSystem::MissingLinks() const {
+  return UnfilledLinks({
+      {"currentSceneName", static_cast<bool>(links.currentSceneName)},
+      {"instantiatePrefab", static_cast<bool>(links.instantiatePrefab)},
+      {"setWindScrollStrength", static_cast<bool>(links.setWindScrollStrength)},
+      {"fadeOutChannels", static_cast<bool>(links.fadeOutChannels)},
+  });
 }

@@ -77,6 +77,7 @@ class WeatherSystem : public BaseSystem {
 
   void SetLinks(WeatherSystemLinks newLinks) { links = std::move(newLinks); }
   const WeatherSystemLinks& Links() const { return links; }
+  std::vector<std::string> MissingLinks() const override;
 
   // Weather (0..3) of level 1..3.
   int LevelWeather(int level) const;

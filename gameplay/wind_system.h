@@ -27,6 +27,7 @@
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 #include "gameplay/wind_emitter_packing.h"
 #include "render/renderer.h"
 #include "render/storage_buffer.h"
@@ -64,6 +65,9 @@ class WindSystem : public BaseSystem, public SceneLayerDrawer {
   // Lets the system use the current GL context from now on, with programs, meshes and textures
   // from `resources` (which must stay until ReleaseGpu).
   void AttachGpu(ResourceCache& resources) { cache = &resources; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks({{"gpu", cache != nullptr}});
+  }
   // Deletes the grid and emitter buffers and the line mesh; no GL work afterwards.
   void ReleaseGpu();
 

@@ -32,6 +32,7 @@
 #include "components/collider.h"
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 #include "physics/tile_colliders.h"
 #include "render/draw_queue.h"
 
@@ -95,6 +96,11 @@ class CollisionSystem : public BaseSystem {
   void SetTileWorld(TileWorld world) { tileWorld = std::move(world); }
   // Where the debug outlines go; not owned. Unset, nothing is drawn.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks(
+        {{"drawQueue", drawQueue != nullptr},
+         {"tileWorld.isGroupCollidable", static_cast<bool>(tileWorld.isGroupCollidable)}});
+  }
 
   // Rebuilds the tile colliders now, or at the end of the pass that is running.
   void RequestRebuild();

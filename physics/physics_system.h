@@ -25,9 +25,11 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
 class DECS;
@@ -58,6 +60,9 @@ class PhysicsSystem : public BaseSystem {
 
   // Where the debug arrows go; not owned. Unset, nothing is drawn.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+  }
 
   bool debugDraw = false;
 

@@ -39,9 +39,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
 class DECS;
@@ -75,6 +77,9 @@ class TilemapSystem : public BaseSystem {
 
   // Where the tiles go; not owned. Unset, nothing is drawn.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+  }
 
   // The group record of an id 0..15; null for any other id.
   const TileGroup* Group(int group) const;

@@ -188,14 +188,18 @@ void InputSystem::LoadControls(const std::string& path) {
 void InputSystem::HandleMessage(const std::string& message) {
   if (!IsMessage(message, "mouse_mode")) return;
   std::string mode;
-  if (!ParseMessageArguments(message, mode) || !source) return;
+  if (!ParseMessageArguments(message, mode)) return;
   if (mode == "normal") {
-    source->SetCursorMode(CursorMode::Normal);
+    SetCursorMode(CursorMode::Normal);
   } else if (mode == "locked") {
-    source->SetCursorMode(CursorMode::Locked);
+    SetCursorMode(CursorMode::Locked);
   } else if (mode == "hidden") {
-    source->SetCursorMode(CursorMode::Hidden);
+    SetCursorMode(CursorMode::Hidden);
   }
+}
+
+void InputSystem::SetCursorMode(CursorMode mode) {
+  if (source) source->SetCursorMode(mode);
 }
 
 void InputSystem::Update(float) {

@@ -49,6 +49,9 @@ class InputSystem : public BaseSystem, public InputReplayState {
   explicit InputSystem(std::unique_ptr<InputSource> source);
 
   void HandleMessage(const std::string& message) override;
+  // Shows, hides or captures the window's cursor, as "mouse_mode <normal|locked|hidden>" does;
+  // nothing without a source.
+  void SetCursorMode(CursorMode mode);
   void Init() override;
   void Update(float dt) override;
   // Writes the recording when this run was recorded.

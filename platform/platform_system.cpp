@@ -212,6 +212,10 @@ std::optional<ScreenRect> PlatformSystem::WindowRect() const {
   return rect;
 }
 
+void PlatformSystem::MoveCursor(glm::vec2 position) const {
+  if (window != nullptr) glfwSetCursorPos(window, position.x, position.y);
+}
+
 bool PlatformSystem::EnterFullscreen(GLFWmonitor* monitor) {
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode == nullptr) return false;

@@ -19,6 +19,7 @@
 // viewport, resize notice) and EndFrame (swap).
 
 #include <functional>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ class PlatformSystem : public BaseSystem, public FrameHost {
 
   // The window's position and size; empty without a window.
   std::optional<ScreenRect> WindowRect() const;
+  // Puts the cursor at `position` (window pixels); nothing without a window.
+  void MoveCursor(glm::vec2 position) const;
 
   // The GLFW focus callback: sets `focused` of the PlatformSystem that opened the window (found
   // through the window's user data).

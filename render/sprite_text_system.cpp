@@ -18,6 +18,7 @@
 #include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "render/framebuffer.h"
 #include "render/instanced_mesh.h"
 #include "render/renderer.h"
@@ -321,6 +322,6 @@ void SpriteTextSystem::Render() {
 }
 
 std::vector<std::string> SpriteTextSystem::MissingLinks() const {
-  if (!links.referenceHeight) return {"referenceHeight"};
-  return {};
+  return UnfilledLinks({{"referenceHeight", static_cast<bool>(links.referenceHeight)},
+                        {"renderer", layerCanvas != nullptr || canvasOverride != nullptr}});
 }

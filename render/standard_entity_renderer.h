@@ -15,9 +15,12 @@
 // It keeps queueing while the game is paused, so the paused frame stays on screen.
 
 #include <glm/glm.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
 class DECS;
@@ -39,6 +42,9 @@ class StandardEntityRenderer : public BaseSystem {
 
   // Where the draws go; not owned. Unset, they go to the Renderer when it exists.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+  }
 
  private:
   DECS* engine = nullptr;

@@ -31,8 +31,12 @@
 // "./GAME/Assets/Materials/TextMaterial.json" from the engine's resource provider, asked again
 // on each render while missing. The system keeps drawing while the game is paused.
 
+#include <string>
+#include <vector>
+
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
 class DECS;
@@ -51,6 +55,9 @@ class TTFSystem : public BaseSystem {
 
   // Where the glyphs go; not owned. Unset, they go to the Renderer when it exists.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  std::vector<std::string> MissingLinks() const override {
+    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+  }
 
   int FontMesh() const { return fontMesh; }
   int TextMaterial() const { return textMaterial; }

@@ -16,6 +16,7 @@
 #include "engine/entity_manager.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "engine/whole_file.h"
 #include "platform/os/close_request.h"
 #include "platform/os/file_path.h"
@@ -241,7 +242,7 @@ void LuaScriptSystem::ReleaseBinder() {
 }
 
 std::vector<std::string> LuaScriptSystem::MissingLinks() const {
-  const std::pair<const char*, bool> links[] = {
+  return UnfilledLinks({
       {"input", apiLinks.input != nullptr},
       {"leftHandRingCount", static_cast<bool>(apiLinks.leftHandRingCount)},
       {"rightHandRingCount", static_cast<bool>(apiLinks.rightHandRingCount)},
@@ -249,10 +250,5 @@ std::vector<std::string> LuaScriptSystem::MissingLinks() const {
       {"currentSceneName", static_cast<bool>(apiLinks.currentSceneName)},
       {"tileGroupHeight", static_cast<bool>(apiLinks.tileGroupHeight)},
       {"isTileGroupCollidable", static_cast<bool>(apiLinks.isTileGroupCollidable)},
-  };
-  std::vector<std::string> missing;
-  for (const auto& [name, present] : links) {
-    if (!present) missing.emplace_back(name);
-  }
-  return missing;
+  });
 }

@@ -11,6 +11,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "rml/rml.h"
 #include "ui/base_menu.h"
 #include "ui/game_hud.h"
@@ -553,4 +554,31 @@ BossSpawn MenuManager::ParseBossSpawn(const std::string& message) {
   }
   if (boss.name == "VOLOLOK" && boss.health == kUnsetBossHealth) boss.health = 1200;
   return boss;
+}
+
+std::vector<std::string> MenuManager::MissingLinks() const {
+  return UnfilledLinks({
+      {"skipTriggered", static_cast<bool>(links.skipTriggered)},
+      {"backTriggered", static_cast<bool>(links.backTriggered)},
+      {"sendRingRange", static_cast<bool>(links.sendRingRange)},
+      {"hints.currentSceneName", static_cast<bool>(links.hints.currentSceneName)},
+      {"hints.entityWithAliasExists", static_cast<bool>(links.hints.entityWithAliasExists)},
+      {"setVolume", static_cast<bool>(links.setVolume)},
+      {"settings.load", static_cast<bool>(links.settings.load)},
+      {"settings.save", static_cast<bool>(links.settings.save)},
+      {"settings.fullscreen", static_cast<bool>(links.settings.fullscreen)},
+      {"settings.windowedResolution", static_cast<bool>(links.settings.windowedResolution)},
+      {"settings.muteAudio", static_cast<bool>(links.settings.muteAudio)},
+      {"mainMenu.setHudClan", static_cast<bool>(links.mainMenu.setHudClan)},
+      {"mainMenu.clearMenuPause", static_cast<bool>(links.mainMenu.clearMenuPause)},
+      {"mainMenu.tutorialCompleted", static_cast<bool>(links.mainMenu.tutorialCompleted)},
+      {"mainMenu.rerollWeather", static_cast<bool>(links.mainMenu.rerollWeather)},
+      {"mainMenu.wheelDelta", static_cast<bool>(links.mainMenu.wheelDelta)},
+      {"mainMenu.cursorPosition", static_cast<bool>(links.mainMenu.cursorPosition)},
+      {"mainMenu.moveCursor", static_cast<bool>(links.mainMenu.moveCursor)},
+      {"mainMenu.setCursorHidden", static_cast<bool>(links.mainMenu.setCursorHidden)},
+      {"mainMenu.steadySeconds", static_cast<bool>(links.mainMenu.steadySeconds)},
+      {"documents", rmlSystem != nullptr},
+      {"eventHandler", eventHandler != nullptr},
+  });
 }

@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
@@ -97,6 +98,7 @@ class MenuManager : public BaseSystem {
 
   // Applies to the menus made afterwards and to those that exist.
   void SetLinks(MenuManagerLinks value);
+  std::vector<std::string> MissingLinks() const override;
   // Takes the RML system and the event handler; with both, builds the menus and the HUD and
   // hides every document.
   void Attach(std::shared_ptr<RMLSystem> documents, std::shared_ptr<RMLEventHandler> handler);

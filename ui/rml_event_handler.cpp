@@ -7,6 +7,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "rml/rml.h"
 
 namespace {
@@ -131,4 +132,10 @@ void RMLEventHandler::OnDetach(Rml::Element* element) {
   const auto found = attachments.find(element);
   if (found == attachments.end()) return;
   if (--found->second.entries <= 0) attachments.erase(found);
+}
+
+std::vector<std::string> RMLEventHandler::MissingLinks() const {
+  return UnfilledLinks({
+      {"context", static_cast<bool>(links.context)},
+  });
 }

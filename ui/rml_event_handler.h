@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
@@ -46,6 +47,7 @@ class RMLEventHandler : public BaseSystem, public Rml::EventListener {
   RMLEventHandler& operator=(const RMLEventHandler&) = delete;
 
   void SetLinks(RMLEventHandlerLinks value) { links = std::move(value); }
+  std::vector<std::string> MissingLinks() const override;
 
   // "rml_register_handler <id> <type> <message>" and "rml_attach_handlers"; anything else, or
   // a wrong argument count, is ignored.

@@ -9,6 +9,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "rml/rml.h"
 #include "ui/image_shader_decorator.h"
 #include "ui/text_shader_decorator.h"
@@ -291,4 +292,20 @@ void RMLSystem::HandleMessage(const std::string& message) {
   } else if (IsMessage(message, "unpause_from_within_rml")) {
     if (DECS::HasInstance() && DECS::Instance().paused) ClosePauseMenu();
   }
+}
+
+std::vector<std::string> RMLSystem::MissingLinks() const {
+  return UnfilledLinks({
+      {"windowSize", static_cast<bool>(links.windowSize)},
+      {"pointerPosition", static_cast<bool>(links.pointerPosition)},
+      {"wheelDelta", static_cast<bool>(links.wheelDelta)},
+      {"interactTriggered", static_cast<bool>(links.interactTriggered)},
+      {"interactReleased", static_cast<bool>(links.interactReleased)},
+      {"backTriggered", static_cast<bool>(links.backTriggered)},
+      {"windowFocused", static_cast<bool>(links.windowFocused)},
+      {"setCursorNormal", static_cast<bool>(links.setCursorNormal)},
+      {"currentSceneName", static_cast<bool>(links.currentSceneName)},
+      {"openMenuDocument", static_cast<bool>(links.openMenuDocument)},
+      {"renderInterface", renderInterface != nullptr},
+  });
 }

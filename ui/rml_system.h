@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base_system.h"
 #include "engine/document_loader.h"
@@ -84,6 +85,7 @@ class RMLSystem : public BaseSystem, public DocumentLoader {
   void Shutdown() override;
 
   void SetLinks(RMLSystemLinks value) { links = std::move(value); }
+  std::vector<std::string> MissingLinks() const override;
   // Starts the library with this interface (once Init has run); null shuts it down. The
   // interface must stay alive until the library is shut down.
   void AttachRenderInterface(Rml::RenderInterface* renderInterface);

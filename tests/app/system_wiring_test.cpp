@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
 #include "gameplay/ring_system.h"
+#include "gameplay/weather_system.h"
 #include "platform/input_slots.h"
 #include "platform/input_system.h"
 #include "platform/settings_system.h"
@@ -92,6 +94,33 @@ TEST_F(SystemWiring, ScriptsSeeTheSceneStackAndTheTileGroups) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(eval("IsIndexCollidable(0)"), "false");
   EXPECT_EQ(eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
+}
+
+// Wired as a whole, the game does not start with a link left empty: start-up stops with a line
+// naming the system and the link, and what was built is taken down (another start follows in
+// the next test).
+TEST(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  const LinkAdjustment withoutRainFade = [](const SystemManager& systems) {
+    const auto weather = systems.GetSystem<WeatherSystem>();
+    WeatherSystemLinks links = weather->Links();
+    links.fadeOutChannels = nullptr;
+    weather->SetLinks(std::move(links));
+  };
+  std::string error = "(started)";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  try {
+    StartEngine(withoutRainFade);
+  } catch (const std::runtime_error& failure) {
+    error = failure.what();
+  }
+  AbandonStart();
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(error, "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'");
+  EXPECT_FALSE(DECS::HasInstance());
 }
 
 // The options menu's ranges reach the sound system's volumes, and a script's ShowHint the HUD.
@@ -435,8 +464,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       "'class SettingsSystem' has no link 'windowFullscreen'",
                                       "'class SettingsSystem' has no link 'windowRect'",
                                       "'class SettingsSystem' has no link 'muteState'"}},
+                    RegistrationCase{"ScenesAlone",
+                                     {Linked::kScenes},
+                                     {"'class SceneSystem' has no link 'tweenFloat'",
+                                      "'class SceneSystem' has no link 'cancelTweensOn'",
+                                      "'class SceneSystem' has no link 'setPauseMenuEnabled'",
+                                      "'class SceneSystem' has no link 'graphicsModeName'",
+                                      "'class SceneSystem' has no link 'applySceneSettings'",
+                                      "'class SceneSystem' has no link 'setMainMenuFade'"}},
                     RegistrationCase{
-                        "SystemsWithoutLinks", {Linked::kScenes, Linked::kActions}, {}}),
+                        "SystemsWithoutLinks", {Linked::kInput, Linked::kActions}, {}}),
     CaseName);
 
 // The scene system is the engine's prefab scenes once linked: prefabs made while the game runs

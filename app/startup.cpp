@@ -15,10 +15,10 @@
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
-#include "platform/os/close_request.h"
-#include "platform/os/crash_record.h"
-#include "platform/os/folder_lock.h"
-#include "platform/os/known_folders.h"
+#include "os/close_request.h"
+#include "os/crash_record.h"
+#include "os/folder_lock.h"
+#include "os/known_folders.h"
 #include "platform/settings_system.h"
 
 std::string GetCrashFolder() { return GetSaveDataFolder() + "/CrashLogs"; }

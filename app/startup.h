@@ -28,7 +28,7 @@ int RunGame();
 void StartEngine(const LinkAdjustment& adjustLinks = {});
 
 // Runs DECS::Update until the engine's quit flag is set ("decs_exit", also posted when a close
-// request arrives by signal: see platform/os/close_request.h).
+// request arrives by signal: see os/close_request.h).
 void RunMainLoop();
 
 // Takes the engine down: saves the settings, destroys the render context (the resource caches
@@ -52,7 +52,7 @@ std::string GetCrashFolder();
 void CreateUserFolders();
 
 // The lock file in the save-data folder that one game holds while it runs
-// (platform/os/folder_lock.h).
+// (os/folder_lock.h).
 inline constexpr const char* kSaveDataLockFileName = "Kelvaris.lock";
 
 // Takes the save-data folder's lock, so that a second game on the same folder cannot replace

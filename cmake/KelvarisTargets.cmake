@@ -47,12 +47,12 @@ if(KELVARIS_FUZZ)
 endif()
 
 # kelvaris_include_root(<variable> <name> <folder>)
-# Headers are named by their folder from the repository root ("engine/decs.h", "platform/os/
-# file_path.h"). Each target gets an include root of its own, build/include/<name>, holding a
+# Headers are named by their folder from the repository root ("engine/decs.h", "scripting/lua/
+# state.h"). Each target gets an include root of its own, build/include/<name>, holding a
 # folder of that name with a link to each entry of the source folder, so a target sees the
 # headers of what it links and nothing else. Subfolders that are libraries of their own (they
-# have a CMakeLists.txt: platform/os/ in platform/) are left out: linking platform does not show
-# platform/os/. The entries are listed again whenever the folder changes (CONFIGURE_DEPENDS).
+# have a CMakeLists.txt: scripting/lua/ in scripting/) are left out: linking scripting does not
+# show scripting/lua/. The entries are listed again whenever the folder changes (CONFIGURE_DEPENDS).
 function(kelvaris_include_root variable name folder)
   set(root "${PROJECT_BINARY_DIR}/include/${name}")
   set(source "${PROJECT_SOURCE_DIR}/${folder}")

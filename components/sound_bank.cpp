@@ -2,7 +2,7 @@
 
 #include "engine/decs.h"
 #include "engine/sound_loader.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 
 void SoundBank::Load() {
   SoundLoader* loader = DECS::CurrentSoundLoader();

@@ -13,7 +13,7 @@
 #include "engine/messaging_manager.h"
 #include "engine/resource_provider.h"
 #include "engine/text_scanner.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/decs.h"
 #include "engine/resource_provider.h"
 #include "engine/whole_file.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "engine/whole_file.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/user_folders.h"
 
-#include "platform/os/known_folders.h"
+#include "os/known_folders.h"
 
 namespace {
 constexpr const char* kGameSubfolder = "/Corvane/Kelvaris";

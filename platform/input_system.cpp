@@ -16,8 +16,8 @@
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
 #include "engine/whole_file.h"
+#include "os/file_path.h"
 #include "platform/controls_file.h"
-#include "platform/os/file_path.h"
 
 namespace {
 

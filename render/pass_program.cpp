@@ -1,6 +1,6 @@
 #include "render/pass_program.h"
 
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 #include "render/resource_cache.h"
 #include "render/shader.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/json_file.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 #include "render/mesh_file.h"
 #include "render/texture_loading.h"
 

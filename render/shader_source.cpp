@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/whole_file.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/image_file.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 #include "render/resource_cache.h"
 
 TextureImage PlaceholderTexture() { return {1, 1, {255, 0, 255, 255}}; }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 #include "render/draw_queue.h"
 #include "render/mesh.h"
 #include "render/resource_cache.h"

@@ -8,7 +8,7 @@
 #include "engine/engine_clock.h"
 #include "engine/entity_manager.h"
 #include "engine/whole_file.h"
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 #include "scripting/lua_script_system.h"
 
 namespace {

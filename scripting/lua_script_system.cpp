@@ -18,8 +18,8 @@
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
 #include "engine/whole_file.h"
-#include "platform/os/close_request.h"
-#include "platform/os/file_path.h"
+#include "os/close_request.h"
+#include "os/file_path.h"
 #include "scripting/lua_api.h"
 #include "scripting/lua_component_binder.h"
 

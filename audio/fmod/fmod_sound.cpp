@@ -9,7 +9,7 @@
 #include <new>
 
 #include "audio/fmod/fmod_internal.h"
-#include "platform/os/whole_file.h"
+#include "os/whole_file.h"
 
 namespace audio_layer {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/whole_file.h"
+#include "os/whole_file.h"
 #include "scripting/lua/detail/state_data.h"
 #include "scripting/lua/string_patterns.h"
 

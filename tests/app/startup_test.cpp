@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/user_folders.h"
-#include "platform/os/folder_lock.h"
+#include "os/folder_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -83,7 +83,7 @@ TEST(Startup, ADataFolderThatCannotBeLockedStillStartsAndSaysSo) {
 #include "app/system_registration.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
-#include "platform/os/close_request.h"
+#include "os/close_request.h"
 #include "render/renderer.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/component_manager.h"
 #include "engine/whole_file.h"
-#include "platform/os/close_request.h"
+#include "os/close_request.h"
 #include "scripting/lua_component_binder.h"
 #include "tests/scripting/lua/lua_test_support.h"
 #include "tests/scripting/script_system_fixture.h"

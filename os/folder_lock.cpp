@@ -1,4 +1,4 @@
-#include "platform/os/folder_lock.h"
+#include "os/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

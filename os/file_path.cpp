@@ -1,4 +1,4 @@
-#include "platform/os/file_path.h"
+#include "os/file_path.h"
 
 #include <algorithm>
 

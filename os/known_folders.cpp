@@ -1,4 +1,4 @@
-#include "platform/os/known_folders.h"
+#include "os/known_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/os/whole_file.h"
+#include "os/whole_file.h"
 
 namespace os {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/os/whole_file.h"
+#include "os/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // another; it goes with its holder however that ends (kill -9 included), the file left behind
 // locks nobody out, and a lock file that is not a regular file never blocks the start.
 
-#include "platform/os/folder_lock.h"
+#include "os/folder_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

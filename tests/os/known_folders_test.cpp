@@ -1,4 +1,4 @@
-#include "platform/os/known_folders.h"
+#include "os/known_folders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

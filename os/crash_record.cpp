@@ -1,4 +1,4 @@
-#include "platform/os/crash_record.h"
+#include "os/crash_record.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

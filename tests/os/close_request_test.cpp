@@ -1,4 +1,4 @@
-#include "platform/os/close_request.h"
+#include "os/close_request.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

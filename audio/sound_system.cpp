@@ -12,7 +12,7 @@
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
 #include "platform/settings_system.h"
-#include "scripting/action_list_system.h"
+#include "tween/action_list_system.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/random_engines.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
-#include "scripting/action_list_system.h"
+#include "tween/action_list_system.h"
 
 namespace {
 

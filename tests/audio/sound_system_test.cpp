@@ -8,10 +8,10 @@
 
 #include "audio/fmod/audio_layer.h"
 #include "engine/message_text.h"
-#include "scripting/action_list_system.h"
 #include "tests/audio/fmod/loopback_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tween/action_list_system.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "engine/component_manager.h"
 #include "engine/user_folders.h"
 #include "platform/settings_system.h"
-#include "scripting/action_list_system.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tween/action_list_system.h"
 #include "ui/rml_system.h"
 
 namespace {

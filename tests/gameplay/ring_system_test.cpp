@@ -11,8 +11,8 @@
 #include "components/mesh_component.h"
 #include "components/physics.h"
 #include "engine/component_manager.h"
-#include "scripting/action_list_system.h"
 #include "tests/support/engine_fixture.h"
+#include "tween/action_list_system.h"
 
 namespace {
 

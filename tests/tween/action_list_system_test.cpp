@@ -1,4 +1,4 @@
-#include "scripting/action_list_system.h"
+#include "tween/action_list_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "components/scene_system.h"
 #include "engine/decs.h"
 #include "render/sprite_text_system.h"
 #include "rml/rml.h"
 #include "rml/transform.h"
+#include "scene/scene_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 #include "ui/diary_file.h"

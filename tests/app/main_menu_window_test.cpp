@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "components/scene_system.h"
 #include "engine/decs.h"
 #include "rml/rml.h"
+#include "scene/scene_system.h"
 #include "tests/app/panel_word_clearance.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"

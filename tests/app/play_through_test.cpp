@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "components/scene_system.h"
 #include "components/transform.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
@@ -34,6 +33,7 @@
 #include "gameplay/ring_system.h"
 #include "platform/input_system.h"
 #include "rml/rml.h"
+#include "scene/scene_system.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/startup.h"
-#include "components/scene_system.h"
 #include "components/transform.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
 #include "gameplay/ring_system.h"
+#include "scene/scene_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/startup.h"
-#include "components/scene_system.h"
 #include "engine/decs.h"
+#include "scene/scene_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 

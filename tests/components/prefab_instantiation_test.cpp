@@ -10,9 +10,9 @@
 
 #include "components/component_registration.h"
 #include "components/entity_reader.h"
-#include "components/scene_system.h"
 #include "components/transform.h"
 #include "engine/component_manager.h"
+#include "scene/scene_system.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "components/scene_system.h"
+#include "scene/scene_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -152,10 +152,13 @@ bool PerformanceDiary::DiarySave() {
     return false;
   }
   try {
-    MergeRunsOnDisk();
+    // The file as it is now, read once for the merge and the backup.
+    std::string onDisk;
+    const WholeFileRead read = ReadWholeFile(FilePath(), onDisk);
+    if (read == WholeFileRead::kRead) MergeRunsOnDisk(onDisk);
     std::string text = WriteDiaryText(entries);
     std::string problem;
-    if (!KeepBackup(problem)) throw std::runtime_error(problem);
+    if (!KeepBackup(read, onDisk, problem)) throw std::runtime_error(problem);
     if (text.size() > kMaxWholeFileBytes) text = ArchiveOldestRuns(text.size());
     WriteFileAtomically(FilePath(), text);
   } catch (const std::exception& failure) {
@@ -167,7 +170,8 @@ bool PerformanceDiary::DiarySave() {
   return true;
 }
 
-bool PerformanceDiary::KeepBackup(std::string& problem) {
+bool PerformanceDiary::KeepBackup(WholeFileRead read, const std::string& contents,
+                                  std::string& problem) {
   if (backupKept) return true;
   const std::string path = FilePath();
   std::error_code error;
@@ -179,8 +183,6 @@ bool PerformanceDiary::KeepBackup(std::string& problem) {
     backupKept = true;  // nothing of the player's to keep
     return true;
   }
-  std::string contents;
-  const WholeFileRead read = ReadWholeFile(path, contents);
   if (read == WholeFileRead::kTooLarge) {
     // Too large to read, so too large to copy: it is renamed aside whole instead.
     const std::string aside = FreeAsidePath(".bad");
@@ -233,10 +235,8 @@ std::string PerformanceDiary::FreeAsidePath(const std::string& suffix) const {
   return {};
 }
 
-void PerformanceDiary::MergeRunsOnDisk() {
+void PerformanceDiary::MergeRunsOnDisk(const std::string& text) {
   const std::string path = FilePath();
-  std::string text;
-  if (ReadWholeFile(path, text) != WholeFileRead::kRead) return;
   // A run is known by all of its members; each copy held here accounts for one copy on disk.
   using RunKey = std::tuple<std::string, std::int32_t, std::string, std::string, std::int32_t,
                             std::string, std::int64_t, bool>;

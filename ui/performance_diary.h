@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/whole_file.h"
 #include "ui/diary_file.h"
 
 class PerformanceDiary {
@@ -71,13 +72,14 @@ class PerformanceDiary {
   void DiaryLoad();
   void CallListeners();
   // Copies the file about to be replaced to BackupPath(), once per load; false if it could not.
-  bool KeepBackup(std::string& problem);
+  // `read` and `contents` are what reading the file gave just before.
+  bool KeepBackup(WholeFileRead read, const std::string& contents, std::string& problem);
   // The first of "<file><suffix>", "<file>.2<suffix>", ... that does not exist; empty when all
   // of the kMaxAsideFiles names are taken.
   std::string FreeAsidePath(const std::string& suffix) const;
-  // Adds the runs in the file that this diary does not hold (another game on the same data
-  // folder saved them), so a save never drops them.
-  void MergeRunsOnDisk();
+  // Adds the runs in the file's text that this diary does not hold (another game on the same
+  // data folder saved them), so a save never drops them.
+  void MergeRunsOnDisk(const std::string& text);
   // Moves the oldest runs into new archive files beside the diary until the diary's text is
   // within kMaxWholeFileBytes; returns that text. `wholeTextBytes` is the size of the text of
   // every run. Throws std::runtime_error when it cannot.

@@ -22,19 +22,19 @@
 #include "platform/input_system.h"
 #include "platform/platform_system.h"
 #include "platform/settings_system.h"
-#include "render/camera_system.h"
-#include "render/light_system.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
-#include "render/sprite_text_system.h"
-#include "render/standard_entity_renderer.h"
-#include "render/ttf_system.h"
+#include "render/systems/camera_system.h"
+#include "render/systems/light_system.h"
+#include "render/systems/standard_entity_renderer.h"
+#include "render/text/sprite_text_system.h"
+#include "render/text/ttf_system.h"
 #include "scene/scene_system.h"
 #include "scripting/lua_script_system.h"
 #include "tween/action_list_system.h"
-#include "ui/menu_manager.h"
 #include "ui/rml_event_handler.h"
 #include "ui/rml_system.h"
+#include "ui/screens/menu_manager.h"
 
 namespace {
 
@@ -53,12 +53,37 @@ void DestroyRenderContext() {
   context.reset();
 }
 
+// The update pipeline. Systems run in the order they are registered: every fixed update calls
+// each system's Update in this order, every frame each system's Render in the same order. The
+// order is fixed by the game's rules; the phases, in the order they run:
+//
+//    1. window       SettingsSystem, PlatformSystem      the window and its events
+//    2. queued draws StandardEntityRenderer,             entities' and sprite texts' draws
+//                    SpriteTextSystem                    (Render only)
+//    3. world        TilemapSystem, PhysicsSystem,       tiles, bodies, collisions
+//                    CollisionSystem
+//    4. scenes       SceneSystem                         scene changes and fades
+//    5. input        InputSystem                         the actions of this update
+//    6. sound        SoundSystem                         the sound channels
+//    7. view         CameraSystem, LightSystem           each layer's camera and lights
+//    8. scripts      LuaScriptSystem                     the entities' scripts
+//    9. effects      ParticleSystem, TTFSystem,          particles, texts, sprite animations,
+//                    AnimationSystem, GrassSystem,       grass, tweens
+//                    ActionListSystem
+//   10. gameplay     RingSystem, SoundEmitterSystem,     the hands' rings, sound emitters, the
+//                    WindSystem                          wind
+//   11. documents    RMLSystem, RMLEventHandler,         the menus' and HUD's documents, then
+//                    MenuManager                         the screens
+//   12. late rules   SlamAttackSystem, WeatherSystem     the slam's waves, the weather
+//
+// The window opens in phase 1; the render context is made right after it, before any system
+// that draws. Links between the systems are filled once all are registered (WireSystems).
 void RegisterAllSystems(const LinkAdjustment& adjustLinks) {
   DECS& decs = DECS::Instance();
   SystemManager& systems = *decs.GetManager<SystemManager>();
   if (!systems.Systems().empty()) return;
 
-  // The window opens in the platform system's Init, from the stored settings.
+  // 1. window: it opens in the platform system's Init, from the stored settings.
   const auto settings = systems.RegisterSystem<SettingsSystem>();
   const auto platform = systems.RegisterSystem<PlatformSystem>(PlatformSystem::Options{},
                                                                PlatformSystemLinks{settings});
@@ -68,33 +93,43 @@ void RegisterAllSystems(const LinkAdjustment& adjustLinks) {
   RenderContextSlot() = std::make_unique<RenderContext>();
   decs.AddChild(&RenderContextSlot()->GetRenderer());
 
+  // 2. queued draws
   systems.RegisterSystem<StandardEntityRenderer>();
   systems.RegisterSystem<SpriteTextSystem>();
+  // 3. world
   systems.RegisterSystem<TilemapSystem>();
   systems.RegisterSystem<PhysicsSystem>();
   systems.RegisterSystem<CollisionSystem>();
+  // 4. scenes
   systems.RegisterSystem<SceneSystem>();
-  // Input reads the window's keys, buttons, cursor and wheel.
+  // 5. input: it reads the window's keys, buttons, cursor and wheel.
   std::unique_ptr<InputSource> windowInput;
   if (platform->window != nullptr) {
     windowInput = std::make_unique<GlfwInputSource>(platform->window);
   }
   systems.RegisterSystem<InputSystem>(std::move(windowInput));
+  // 6. sound
   systems.RegisterSystem<SoundSystem>();
+  // 7. view
   systems.RegisterSystem<CameraSystem>();
   systems.RegisterSystem<LightSystem>();
+  // 8. scripts
   systems.RegisterSystem<LuaScriptSystem>();
+  // 9. effects
   systems.RegisterSystem<ParticleSystem>();
   systems.RegisterSystem<TTFSystem>();
   systems.RegisterSystem<AnimationSystem>();
   systems.RegisterSystem<GrassSystem>();
   systems.RegisterSystem<ActionListSystem>();
+  // 10. gameplay
   systems.RegisterSystem<RingSystem>();
   systems.RegisterSystem<SoundEmitterSystem>();
   systems.RegisterSystem<WindSystem>();
+  // 11. documents
   systems.RegisterSystem<RMLSystem>();
   systems.RegisterSystem<RMLEventHandler>();
   systems.RegisterSystem<MenuManager>();
+  // 12. late rules
   systems.RegisterSystem<SlamAttackSystem>();
   systems.RegisterSystem<WeatherSystem>();
 

@@ -25,11 +25,11 @@
 #include "bench/support/quiet_stdout.h"
 #include "engine/decs.h"
 #include "engine/json_file.h"
-#include "render/gpu_mesh.h"
-#include "render/post_processing.h"
+#include "render/gl/gpu_mesh.h"
+#include "render/gl/shader.h"
+#include "render/post_processing/post_processing.h"
 #include "render/renderer.h"
 #include "render/resource_cache.h"
-#include "render/shader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "fuzz_json.h"
-#include "render/gpu_backend.h"
+#include "render/gl/gpu_backend.h"
 #include "render/resource_cache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -42,9 +42,9 @@
 #include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "fuzz_input_file.h"
-#include "ui/main_menu.h"
-#include "ui/menu_manager.h"
-#include "ui/performance_diary.h"
+#include "ui/screens/main_menu.h"
+#include "ui/screens/menu_manager.h"
+#include "ui/screens/performance_diary.h"
 
 namespace {
 

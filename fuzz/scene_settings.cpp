@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_json.h"
-#include "render/post_process_pass.h"
+#include "render/post_processing/post_process_pass.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<nlohmann::json> parsed = ParseFuzzJson(data, size);

@@ -15,10 +15,10 @@
 #include "engine/message_text.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
-#include "render/gpu_binding_slots.h"
-#include "render/gpu_mesh.h"
+#include "render/gl/gpu_binding_slots.h"
+#include "render/gl/gpu_mesh.h"
+#include "render/gl/shader.h"
 #include "render/resource_cache.h"
-#include "render/shader.h"
 
 namespace {
 

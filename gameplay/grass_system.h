@@ -15,7 +15,7 @@
 // Tiles are taken as 2 world units wide (mapScale): maps that grow grass use a tile map scale
 // of 2, centred on the origin.
 //
-// Buffers (shader storage, at the slots of render/gpu_binding_slots.h): disabled tiles, blades
+// Buffers (shader storage, at the slots of render/gl/gpu_binding_slots.h): disabled tiles, blades
 // (16 floats each, after one leading word), press cells, tile heights, the indirect command,
 // presser positions.
 //
@@ -35,8 +35,8 @@
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "render/gl/storage_buffer.h"
 #include "render/renderer.h"
-#include "render/storage_buffer.h"
 
 class DECS;
 class GpuMesh;

@@ -4,7 +4,7 @@
 // Every update the entities with a Transform and a WindEmitter (ascending id) take a random step
 // of their strength and are packed into the emitter buffer (see gameplay/wind_emitter_packing.h);
 // the compute shader "GAME/Shaders/Compute/WindComputeShader.glsl" then writes the wind grid
-// over the map (both at their slots of render/gpu_binding_slots.h): per tile 4 x 4
+// over the map (both at their slots of render/gl/gpu_binding_slots.h): per tile 4 x 4
 // samples ("windDensity"), each one vec4 of (wind x, wind z, gust noise, 0), after one leading
 // word holding `bufferSelect`, which flips between 0 and 1 every update. The grass and the wind
 // view read the grid; the gust noise scrolls the texture "WindNoise.png" along "windDirection".
@@ -29,8 +29,8 @@
 #include "engine/type_name.h"
 #include "engine/unfilled_links.h"
 #include "gameplay/wind_emitter_packing.h"
+#include "render/gl/storage_buffer.h"
 #include "render/renderer.h"
-#include "render/storage_buffer.h"
 
 class DECS;
 class GpuMesh;

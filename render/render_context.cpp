@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "render/gpu_backend.h"
-#include "render/post_processing.h"
+#include "render/gl/gpu_backend.h"
+#include "render/post_processing/post_processing.h"
 #include "render/renderer.h"
 #include "render/resource_cache.h"
 

@@ -12,13 +12,13 @@
 #include "engine/decs.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
-#include "render/camera_system.h"
-#include "render/gpu_binding_slots.h"
-#include "render/gpu_mesh.h"
-#include "render/instanced_mesh.h"
-#include "render/light_system.h"
+#include "render/gl/gpu_binding_slots.h"
+#include "render/gl/gpu_mesh.h"
+#include "render/gl/instanced_mesh.h"
+#include "render/gl/shader.h"
 #include "render/resource_cache.h"
-#include "render/shader.h"
+#include "render/systems/camera_system.h"
+#include "render/systems/light_system.h"
 
 namespace {
 

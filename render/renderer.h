@@ -91,7 +91,7 @@
 #include "engine/type_name.h"
 #include "render/batch_builder.h"
 #include "render/draw_queue.h"
-#include "render/framebuffer.h"
+#include "render/gl/framebuffer.h"
 
 class CameraSystem;
 class GpuMesh;

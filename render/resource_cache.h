@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "engine/resource_provider.h"
-#include "render/gpu_backend.h"
+#include "render/gl/gpu_backend.h"
 #include "render/material.h"
 #include "render/mesh.h"
 

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "render/gpu_backend.h"
+#include "render/gl/gpu_backend.h"
 
 // Largest width or height accepted for a texture.
 constexpr int kMaxTextureSize = 16384;

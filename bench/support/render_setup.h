@@ -27,10 +27,10 @@
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
 #include "engine/system_manager.h"
-#include "render/camera_system.h"
-#include "render/light_system.h"
 #include "render/renderer.h"
 #include "render/resource_cache.h"
+#include "render/systems/camera_system.h"
+#include "render/systems/light_system.h"
 
 // Where the orthographic camera stands and its zoom (the view is 1 / zoom units high).
 struct BenchCamera {

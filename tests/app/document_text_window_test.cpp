@@ -24,19 +24,19 @@
 #include <vector>
 
 #include "engine/decs.h"
-#include "render/sprite_text_system.h"
+#include "render/text/sprite_text_system.h"
 #include "rml/rml.h"
 #include "rml/transform.h"
 #include "scene/scene_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
-#include "ui/diary_file.h"
-#include "ui/game_hud.h"
-#include "ui/main_menu.h"
-#include "ui/main_menu_diary_panel.h"
-#include "ui/menu_manager.h"
-#include "ui/options_menu.h"
 #include "ui/rml_system.h"
+#include "ui/screens/diary_file.h"
+#include "ui/screens/game_hud.h"
+#include "ui/screens/main_menu.h"
+#include "ui/screens/main_menu_diary_panel.h"
+#include "ui/screens/menu_manager.h"
+#include "ui/screens/options_menu.h"
 // Last: its X11 macros would break the headers above.
 #include "tests/app/x_window_input.h"
 // X11's None would stand for the document library's enumerators of that name.

@@ -19,13 +19,13 @@
 #include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
-#include "render/sprite_text_system.h"
+#include "render/text/sprite_text_system.h"
 #include "rml/rml.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
-#include "ui/game_hud.h"
-#include "ui/menu_manager.h"
 #include "ui/rml_system.h"
+#include "ui/screens/game_hud.h"
+#include "ui/screens/menu_manager.h"
 
 namespace {
 

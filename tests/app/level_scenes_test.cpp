@@ -22,8 +22,8 @@
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"
-#include "ui/game_hud.h"
-#include "ui/menu_manager.h"
+#include "ui/screens/game_hud.h"
+#include "ui/screens/menu_manager.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "tests/app/panel_word_clearance.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
-#include "ui/game_hud.h"
-#include "ui/menu_manager.h"
+#include "ui/screens/game_hud.h"
+#include "ui/screens/menu_manager.h"
 // Last: its X11 macros would break the headers above.
 #include "tests/app/x_window_input.h"
 

@@ -40,10 +40,10 @@
 #include "tests/support/private_display.h"
 #include "tests/support/recording_builder.h"
 #include "tests/support/temp_folder.h"
-#include "ui/base_menu.h"
-#include "ui/game_hud.h"
-#include "ui/menu_manager.h"
-#include "ui/performance_diary.h"
+#include "ui/screens/base_menu.h"
+#include "ui/screens/game_hud.h"
+#include "ui/screens/menu_manager.h"
+#include "ui/screens/performance_diary.h"
 // Last: their macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
 

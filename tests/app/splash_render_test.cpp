@@ -17,7 +17,7 @@
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
 #include "engine/system_manager.h"
-#include "render/camera_system.h"
+#include "render/systems/camera_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"

@@ -32,9 +32,9 @@
 #include "platform/input_slots.h"
 #include "platform/input_system.h"
 #include "platform/settings_system.h"
-#include "render/camera_system.h"
-#include "render/framebuffer.h"
+#include "render/gl/framebuffer.h"
 #include "render/renderer.h"
+#include "render/systems/camera_system.h"
 #include "scene/scene_system.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
@@ -43,8 +43,8 @@
 #include "tests/support/fake_input_source.h"
 #include "tests/support/temp_folder.h"
 #include "tween/action_list_system.h"
-#include "ui/game_hud.h"
-#include "ui/menu_manager.h"
+#include "ui/screens/game_hud.h"
+#include "ui/screens/menu_manager.h"
 // Xlib last: its macros (None, Bool, Status...) break other headers.
 #include "tests/support/x_window_state.h"
 

@@ -1,7 +1,7 @@
 // The player's files survive the game being killed while it writes them. Each case runs the
 // real saving code in a child process that saves again and again, kills it at a random moment
 // 50 times, and after every kill reads the file back as the game would at its next start (the
-// diary's case is in tests/ui/diary_under_kill_test.cpp).
+// diary's case is in tests/ui/screens/diary_under_kill_test.cpp).
 
 #include <gtest/gtest.h>
 

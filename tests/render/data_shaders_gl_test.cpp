@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "render/gl/shader_source.h"
 #include "render/mesh_file.h"
 #include "render/resource_cache.h"
-#include "render/shader_source.h"
 #include "tests/support/gl_test_environment.h"
 
 namespace {

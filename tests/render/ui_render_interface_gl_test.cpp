@@ -18,9 +18,9 @@
 
 #include "components/camera.h"
 #include "components/transform.h"
-#include "render/camera_system.h"
 #include "render/renderer.h"
 #include "render/resource_cache.h"
+#include "render/systems/camera_system.h"
 #include "rml/rml.h"
 #include "tests/render/render_test_scene.h"
 #include "tests/support/gl_test_environment.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "render/gpu_backend.h"
+#include "render/gl/gpu_backend.h"
 #include "render/resource_cache.h"
 #include "tests/support/recording_draw_queue.h"
 

@@ -1,0 +1,330 @@
+#include "ui/screens/performance_diary.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+#include "engine/json_file.h"
+#include "engine/user_folders.h"
+#include "engine/whole_file.h"
+
+namespace {
+
+constexpr std::size_t kReservedEntries = 100;
+
+void ReportReadProblem(const std::string& problem) {
+  std::fprintf(stderr, "Failed to deserialize diary data: %s\n", problem.c_str());
+}
+
+void ReportWriteProblem(const std::string& problem) {
+  std::fprintf(stderr, "Failed to serialize diary data: %s\n", problem.c_str());
+}
+
+// The local calendar date of `moment`, "%Y-%m-%d"; empty if the moment has no local date.
+std::string LocalDate(std::time_t moment) {
+  std::tm local{};
+  if (localtime_r(&moment, &local) == nullptr) return {};
+  char text[11] = {};
+  if (std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0) return {};
+  return text;
+}
+
+}  // namespace
+
+PerformanceDiary::PerformanceDiary() {
+  try {
+    folder = GetSaveDataFolder();
+  } catch (const std::exception& error) {
+    // The diary stays empty and saves report that they cannot write.
+    ReportReadProblem(std::string("no per-user data folder (") + error.what() + ")");
+  }
+}
+
+std::string PerformanceDiary::FilePath() const { return folder + "/" + kFileName; }
+
+void PerformanceDiary::DiaryEnsureLoaded() {
+  entries.clear();
+  entries.reserve(kReservedEntries);
+  sortKey = DiarySortKey::Grade;
+  sortPending = false;
+  dirty = false;
+  backupKept = false;
+  loadedWhole = true;
+  if (folder.empty()) return;
+
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    ReportReadProblem("cannot create the folder " + folder + " (" + error.message() + ")");
+    return;
+  }
+  DiaryLoad();
+  if (sortPending) {
+    DiarySortEntries(entries, sortKey);
+    sortPending = false;
+  }
+}
+
+void PerformanceDiary::DiaryLoad() {
+  const std::string path = FilePath();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    if (error) ReportReadProblem("cannot look for " + path + " (" + error.message() + ")");
+    return;
+  }
+  loadedWhole = false;
+  std::string text;
+  errno = 0;
+  const WholeFileRead read = ReadWholeFile(path, text);
+  if (read == WholeFileRead::kNotOpened) {
+    const int reason = errno;
+    ReportReadProblem("Unable to open file for reading: " + path +
+                      (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
+    entries.clear();
+    return;
+  }
+  if (read != WholeFileRead::kRead) {
+    ReportReadProblem("Unable to read file: " + path + " (it " + DescribeWholeFileRead(read) + ")");
+    entries.clear();
+    return;
+  }
+  DiaryReadResult records = ReadDiaryText(text, path);
+  for (const std::string& problem : records.problems) ReportReadProblem(problem);
+  loadedWhole = records.ReadWhole();
+  entries = std::move(records.entries);
+  entries.reserve(kReservedEntries);
+  sortPending = true;
+}
+
+void PerformanceDiary::DiaryAddListener(std::function<void()> listener) {
+  if (listener) listeners.push_back(std::move(listener));
+}
+
+bool PerformanceDiary::DiaryAddEntry(const std::string& grade, std::int32_t score,
+                                     const std::string& runType, const std::string& time,
+                                     std::int32_t timeMillis, bool completed) {
+  if (!DiaryValidateEntry(grade, score, runType, time)) return false;
+
+  const std::time_t now = std::time(nullptr);
+  DiaryEntry entry;
+  entry.grade = grade;
+  entry.score = score;
+  entry.runType = runType;
+  entry.time = time;
+  entry.timeMillis = timeMillis;
+  entry.date = LocalDate(now);
+  entry.dateMillis = static_cast<std::int64_t>(now);
+  entry.completed = completed;
+  entry.gradeRank = DiaryGradeRank(grade);
+  entries.push_back(std::move(entry));
+
+  dirty = true;
+  DiarySortEntries(entries, sortKey);
+  DiarySave();
+  CallListeners();
+  return true;
+}
+
+void PerformanceDiary::DiarySetSortKey(DiarySortKey key) {
+  if (key == sortKey) return;
+  sortKey = key;
+  DiarySortEntries(entries, sortKey);
+  CallListeners();
+}
+
+void PerformanceDiary::DiaryResort() {
+  DiarySortEntries(entries, sortKey);
+  CallListeners();
+}
+
+bool PerformanceDiary::DiarySave() {
+  if (folder.empty()) {
+    ReportWriteProblem("no per-user data folder to write " + std::string(kFileName) + " to");
+    return false;
+  }
+  try {
+    // The file as it is now, read once for the merge and the backup.
+    std::string onDisk;
+    const WholeFileRead read = ReadWholeFile(FilePath(), onDisk);
+    if (read == WholeFileRead::kRead) MergeRunsOnDisk(onDisk);
+    std::string text = WriteDiaryText(entries);
+    std::string problem;
+    if (!KeepBackup(read, onDisk, problem)) throw std::runtime_error(problem);
+    if (text.size() > kMaxWholeFileBytes) text = ArchiveOldestRuns(text.size());
+    WriteFileAtomically(FilePath(), text);
+  } catch (const std::exception& failure) {
+    // `dirty` stays set, so DiaryShutdown tries again.
+    ReportWriteProblem(failure.what());
+    return false;
+  }
+  dirty = false;
+  return true;
+}
+
+bool PerformanceDiary::KeepBackup(WholeFileRead read, const std::string& contents,
+                                  std::string& problem) {
+  if (backupKept) return true;
+  const std::string path = FilePath();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    if (error) {
+      problem = "cannot look for " + path + " (" + error.message() + ")";
+      return false;
+    }
+    backupKept = true;  // nothing of the player's to keep
+    return true;
+  }
+  if (read == WholeFileRead::kTooLarge) {
+    // Too large to read, so too large to copy: it is renamed aside whole instead.
+    const std::string aside = FreeAsidePath(".bad");
+    if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0) {
+      problem = "Unable to keep " + path + " aside (it " + DescribeWholeFileRead(read) +
+                "); the file is left as it is";
+      return false;
+    }
+    std::fprintf(stderr,
+                 "Diary : '%s' is larger than the %zu bytes the game reads; it is kept as '%s' "
+                 "and the runs of this session are saved\n",
+                 path.c_str(), kMaxWholeFileBytes, aside.c_str());
+    backupKept = true;
+    return true;
+  }
+  if (read != WholeFileRead::kRead) {
+    // Without a copy the file is not replaced: it may hold runs this diary could not read.
+    problem = "Unable to keep a backup of " + path + " (it " + DescribeWholeFileRead(read) +
+              "); the file is left as it is";
+    return false;
+  }
+  if (loadedWhole) {
+    WriteFileAtomically(BackupPath(), contents);
+  } else {
+    // The backup is rewritten by the first save of every session, and the next session reads
+    // the file this save writes: the runs that could not be read would be lost from both.
+    const std::string aside = FreeAsidePath(".bad");
+    if (aside.empty()) {
+      problem = "Unable to keep " + path + " aside: " + std::to_string(kMaxAsideFiles) +
+                " diaries that could not be read are kept already; the file is left as it is";
+      return false;
+    }
+    WriteFileAtomically(aside, contents);
+    std::fprintf(stderr,
+                 "Diary : '%s' could not be read whole; it is kept as '%s' and the runs that "
+                 "could be read are saved\n",
+                 path.c_str(), aside.c_str());
+  }
+  backupKept = true;
+  return true;
+}
+
+std::string PerformanceDiary::FreeAsidePath(const std::string& suffix) const {
+  for (int number = 1; number <= kMaxAsideFiles; ++number) {
+    const std::string candidate =
+        number == 1 ? FilePath() + suffix : FilePath() + "." + std::to_string(number) + suffix;
+    std::error_code error;
+    if (!std::filesystem::exists(candidate, error) && !error) return candidate;
+  }
+  return {};
+}
+
+void PerformanceDiary::MergeRunsOnDisk(const std::string& text) {
+  const std::string path = FilePath();
+  // A run is known by all of its members; each copy held here accounts for one copy on disk.
+  using RunKey = std::tuple<std::string, std::int32_t, std::string, std::string, std::int32_t,
+                            std::string, std::int64_t, bool>;
+  const auto keyOf = [](const DiaryEntry& entry) {
+    return RunKey(entry.grade, entry.score, entry.runType, entry.time, entry.timeMillis, entry.date,
+                  entry.dateMillis, entry.completed);
+  };
+  std::map<RunKey, std::size_t> held;
+  for (const DiaryEntry& entry : entries) ++held[keyOf(entry)];
+  std::size_t merged = 0;
+  for (DiaryEntry& entry : ReadDiaryText(text, path).entries) {
+    std::size_t& copies = held[keyOf(entry)];
+    if (copies > 0) {
+      --copies;
+    } else {
+      entries.push_back(std::move(entry));
+      ++merged;
+    }
+  }
+  if (merged == 0) return;
+  DiarySortEntries(entries, sortKey);
+  std::fprintf(stderr,
+               "Diary : %zu runs saved to '%s' by another game on the same data folder are kept "
+               "with this one's\n",
+               merged, path.c_str());
+}
+
+std::string PerformanceDiary::ArchiveOldestRuns(std::size_t wholeTextBytes) {
+  // Oldest first; the runs kept fill three quarters of the ceiling, so that thousands of runs
+  // are saved before the next archive.
+  std::vector<DiaryEntry> byAge = entries;
+  std::stable_sort(byAge.begin(), byAge.end(), [](const DiaryEntry& a, const DiaryEntry& b) {
+    return a.dateMillis < b.dateMillis;
+  });
+  const std::size_t averageBytes =
+      std::max<std::size_t>(1, wholeTextBytes / std::max<std::size_t>(1, byAge.size()));
+  std::size_t keep = std::min(byAge.size(), kMaxWholeFileBytes / 4 * 3 / averageBytes);
+  std::vector<DiaryEntry> kept;
+  std::string text;
+  for (;;) {
+    kept.assign(byAge.end() - static_cast<std::ptrdiff_t>(keep), byAge.end());
+    DiarySortEntries(kept, sortKey);
+    text = WriteDiaryText(kept);
+    // The ceiling is checked on the very bytes that are written.
+    if (text.size() <= kMaxWholeFileBytes) break;
+    if (keep == 0) throw std::runtime_error("Unable to write " + FilePath() + " below its size");
+    keep -= std::max<std::size_t>(1, keep / 8);
+  }
+
+  // The moved runs go into archives that are each readable again, written and synced before the
+  // diary is rewritten without them.
+  std::vector<DiaryEntry> moved(byAge.begin(), byAge.end() - static_cast<std::ptrdiff_t>(keep));
+  std::size_t first = 0;
+  while (first < moved.size()) {
+    std::size_t count = moved.size() - first;
+    std::string archiveText;
+    for (;;) {
+      archiveText = WriteDiaryText(
+          std::vector<DiaryEntry>(moved.begin() + static_cast<std::ptrdiff_t>(first),
+                                  moved.begin() + static_cast<std::ptrdiff_t>(first + count)));
+      if (archiveText.size() <= kMaxWholeFileBytes) break;
+      if (count == 1) throw std::runtime_error("Unable to archive a run of " + FilePath());
+      count /= 2;
+    }
+    const std::string archive = FreeAsidePath(".archive");
+    if (archive.empty()) {
+      throw std::runtime_error("Unable to archive the oldest runs of " + FilePath() + ": " +
+                               std::to_string(kMaxAsideFiles) + " archives exist already");
+    }
+    WriteFileAtomically(archive, archiveText);
+    std::fprintf(stderr,
+                 "Diary : %zu oldest runs moved from '%s' to '%s', so that the diary stays within "
+                 "the %zu bytes the game reads\n",
+                 count, FilePath().c_str(), archive.c_str(), kMaxWholeFileBytes);
+    first += count;
+  }
+  entries = std::move(kept);
+  return text;
+}
+
+void PerformanceDiary::DiaryShutdown() {
+  if (dirty) DiarySave();
+  listeners.clear();
+  entries.clear();
+}
+
+void PerformanceDiary::CallListeners() {
+  // A copy, so a listener that adds another does not disturb this walk.
+  const std::vector<std::function<void()>> current = listeners;
+  for (const auto& listener : current) listener();
+}

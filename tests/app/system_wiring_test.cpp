@@ -190,7 +190,7 @@ class QueuedDrawWatch final : public FrameRenderer {
  public:
   explicit QueuedDrawWatch(testing_support::RunningGame& game) : game(game) {}
   void RenderFrame() override {
-    queuedDraws = Renderer::Instance().HasQueuedDraws();
+    queuedDraws = testing_support::GameRenderer().HasQueuedDraws();
     game.RenderFrame();
   }
 
@@ -223,8 +223,8 @@ TEST(MinimisedWindow, QueuesNoDrawAndDrawsNoFrameUntilRestored) {
   QueuedDrawWatch watch(game);
   DECS::Instance().SetFrameRenderer(&watch);
   GLFWwindow* window = glfwGetCurrentContext();
-  const Renderer& renderer = Renderer::Instance();
-  const Framebuffer& scene = Renderer::Instance().LayerFramebuffer(1);
+  const Renderer& renderer = testing_support::GameRenderer();
+  const Framebuffer& scene = testing_support::GameRenderer().LayerFramebuffer(1);
   using testing_support::WindowManagerState;
 
   testing_support::SetWindowManagerState(window, WindowManagerState::Iconic);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -186,10 +187,10 @@ TEST_F(SystemWiring, ScriptHintsInTheBossLevelWaitForTheBoss) {
 
 // Hands each frame of the game to the running game, noting first whether the update before it
 // queued any draw.
-class QueuedDrawWatch final : public FrameRenderer {
+class QueuedDrawWatch final {
  public:
   explicit QueuedDrawWatch(testing_support::RunningGame& game) : game(game) {}
-  void RenderFrame() override {
+  void RenderFrame() {
     queuedDraws = Renderer::Instance().HasQueuedDraws();
     game.RenderFrame();
   }
@@ -221,7 +222,8 @@ TEST(MinimisedWindow, QueuesNoDrawAndDrawsNoFrameUntilRestored) {
   testing_support::RunningGame game;
   ASSERT_TRUE(game.ShowScene("main_menu_scene"));
   QueuedDrawWatch watch(game);
-  DECS::Instance().SetFrameRenderer(&watch);
+  const std::function<void()> gameFrameRender =
+      testing_support::ReplaceFrameRender([&watch] { watch.RenderFrame(); });
   GLFWwindow* window = glfwGetCurrentContext();
   const Renderer& renderer = Renderer::Instance();
   const Framebuffer& scene = Renderer::Instance().LayerFramebuffer(1);
@@ -244,7 +246,7 @@ TEST(MinimisedWindow, QueuesNoDrawAndDrawsNoFrameUntilRestored) {
   EXPECT_TRUE(watch.queuedDraws);
   EXPECT_EQ(renderer.DrawnFrameCount(), framesBefore + 1);
   EXPECT_GT(LitPixels(game.picture), 1000) << "the menu once the window is restored";
-  DECS::Instance().SetFrameRenderer(&game);
+  testing_support::ReplaceFrameRender(gameFrameRender);
 }
 
 // ---- Linking whichever systems are registered ----

@@ -24,6 +24,7 @@
 #include "components/transform.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
+#include "engine/engine_hooks.h"
 #include "engine/entity_manager.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
@@ -32,6 +33,7 @@
 #include "gameplay/weather_system.h"
 #include "platform/input_slots.h"
 #include "platform/input_system.h"
+#include "platform/platform_system.h"
 #include "platform/settings_system.h"
 #include "render/camera_system.h"
 #include "render/framebuffer.h"
@@ -97,32 +99,99 @@ TEST_F(SystemWiring, ScriptsSeeTheSceneStackAndTheTileGroups) {
   EXPECT_EQ(eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
 }
 
+// A link of the whole game emptied once the wiring has filled it, and the line start-up stops
+// with.
+struct EmptiedLink {
+  const char* name;
+  LinkAdjustment empty;
+  const char* line;
+};
+
+void PrintTo(const EmptiedLink& link, std::ostream* out) { *out << link.name; }
+
+// Empties one link of the system's Links struct.
+template <typename System, typename Links, typename Link>
+LinkAdjustment Emptied(Link Links::*link) {
+  return [link](const SystemManager& systems) {
+    const auto system = systems.GetSystem<System>();
+    Links links = system->Links();
+    links.*link = {};
+    system->SetLinks(std::move(links));
+  };
+}
+
+// Empties one link of the engine loop.
+template <typename Link>
+LinkAdjustment EmptiedEngineLink(Link EngineLinks::*link) {
+  return [link](const SystemManager&) {
+    DECS& decs = DECS::Instance();
+    EngineLinks links = decs.Links();
+    links.*link = {};
+    decs.SetLinks(std::move(links));
+  };
+}
+
+class WholeGameWiring : public testing::TestWithParam<EmptiedLink> {};
+
 // Wired as a whole, the game does not start with a link left empty: start-up stops with a line
 // naming the system and the link, and what was built is taken down (another start follows in
 // the next test).
-TEST(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
+TEST_P(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
   testing_support::ScopedTempHome home;
   CreateUserFolders();
-  const LinkAdjustment withoutRainFade = [](const SystemManager& systems) {
-    const auto weather = systems.GetSystem<WeatherSystem>();
-    WeatherSystemLinks links = weather->Links();
-    links.fadeOutChannels = nullptr;
-    weather->SetLinks(std::move(links));
-  };
   std::string error = "(started)";
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   try {
-    StartEngine(withoutRainFade);
+    StartEngine(GetParam().empty);
   } catch (const std::runtime_error& failure) {
     error = failure.what();
   }
   AbandonStart();
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(error, "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'");
+  EXPECT_EQ(error, GetParam().line);
   EXPECT_FALSE(DECS::HasInstance());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WholeGameWiring,
+    testing::Values(
+        EmptiedLink{"WeatherRainFade", Emptied<WeatherSystem>(&WeatherSystemLinks::fadeOutChannels),
+                    "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'"},
+        EmptiedLink{"EngineFrameStart", EmptiedEngineLink(&EngineLinks::beginFrame),
+                    "SystemWiring : 'DECS' has no link 'beginFrame'"},
+        EmptiedLink{"EngineFrameEnd", EmptiedEngineLink(&EngineLinks::endFrame),
+                    "SystemWiring : 'DECS' has no link 'endFrame'"},
+        EmptiedLink{"EngineFrameRender", EmptiedEngineLink(&EngineLinks::renderFrame),
+                    "SystemWiring : 'DECS' has no link 'renderFrame'"},
+        EmptiedLink{"EngineInputReplay", EmptiedEngineLink(&EngineLinks::recordingOrReplaying),
+                    "SystemWiring : 'DECS' has no link 'recordingOrReplaying'"},
+        EmptiedLink{"EngineScriptEraser", EmptiedEngineLink(&EngineLinks::eraseEntityScripts),
+                    "SystemWiring : 'DECS' has no link 'eraseEntityScripts'"},
+        EmptiedLink{"WindowResize", Emptied<PlatformSystem>(&PlatformSystemLinks::viewportResized),
+                    "SystemWiring : 'class PlatformSystem' has no link 'viewportResized'"},
+        EmptiedLink{"WindowClose",
+                    Emptied<PlatformSystem>(&PlatformSystemLinks::beforeWindowCloses),
+                    "SystemWiring : 'class PlatformSystem' has no link 'beforeWindowCloses'"},
+        EmptiedLink{"SoundTweener", Emptied<SoundSystem>(&SoundSystemLinks::tweener),
+                    "SystemWiring : 'class SoundSystem' has no link 'tweener'"},
+        EmptiedLink{"SoundSettings", Emptied<SoundSystem>(&SoundSystemLinks::settings),
+                    "SystemWiring : 'class SoundSystem' has no link 'settings'"},
+        EmptiedLink{"RingActionLists", Emptied<RingSystem>(&RingSystemLinks::actionLists),
+                    "SystemWiring : 'class RingSystem' has no link 'actionLists'"},
+        EmptiedLink{"SettingsMuteState", Emptied<SettingsSystem>(&SettingsSystemLinks::muteState),
+                    "SystemWiring : 'class SettingsSystem' has no link 'muteState'"},
+        EmptiedLink{"ScriptInput",
+                    [](const SystemManager& systems) {
+                      systems.GetSystem<LuaScriptSystem>()->apiLinks.input.reset();
+                    },
+                    "SystemWiring : 'class LuaScriptSystem' has no link 'input'"},
+        EmptiedLink{"MenuDocuments", Emptied<MenuManager>(&MenuManagerLinks::documents),
+                    "SystemWiring : 'class MenuManager' has no link 'documents'"},
+        EmptiedLink{"MenuEventHandler", Emptied<MenuManager>(&MenuManagerLinks::eventHandler),
+                    "SystemWiring : 'class MenuManager' has no link 'eventHandler'"}),
+    [](const testing::TestParamInfo<EmptiedLink>& info) { return info.param.name; });
 
 // The options menu's ranges reach the sound system's volumes, and a script's ShowHint the HUD.
 TEST_F(SystemWiring, VolumeRangesReachTheMixerAndScriptHintsTheHud) {

@@ -252,6 +252,25 @@ TEST_F(SystemWiring, ScriptHintsInTheBossLevelWaitForTheBoss) {
   EXPECT_EQ(first.text, "\"Press SHIFT to dash!\"");
 }
 
+// The menus' links that reach the engine itself go when the engine shuts the menu manager down,
+// so a menu manager held past the engine cannot call into it.
+TEST(GameShutdown, AMenuManagerHeldPastTheEngineKeepsNoLinkIntoIt) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  StartEngine();
+  const auto menus = DECS::Instance().GetSystem<MenuManager>();
+  StopEngine();
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(menus, nullptr);
+  ASSERT_FALSE(DECS::HasInstance());
+  EXPECT_THAT(menus->MissingLinks(),
+              testing::IsSupersetOf({"mainMenu.clearMenuPause", "mainMenu.steadySeconds",
+                                     "hints.entityWithAliasExists"}));
+}
+
 // ---- A minimised window ----
 
 // Hands each frame of the game to the running game, noting first whether the update before it

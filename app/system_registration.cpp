@@ -84,9 +84,10 @@ void RegisterAllSystems(const LinkAdjustment& adjustLinks) {
   if (!systems.Systems().empty()) return;
 
   // 1. window: it opens in the platform system's Init, from the stored settings.
-  const auto settings = systems.RegisterSystem<SettingsSystem>();
-  const auto platform = systems.RegisterSystem<PlatformSystem>(PlatformSystem::Options{},
-                                                               PlatformSystemLinks{settings});
+  PlatformSystemLinks windowSettings;
+  windowSettings.settings = systems.RegisterSystem<SettingsSystem>();
+  const auto platform =
+      systems.RegisterSystem<PlatformSystem>(PlatformSystem::Options{}, windowSettings);
 
   // The window and its GL context exist now: the resource cache, the renderer and the
   // post-processing chain follow, and the renderer joins the message tree under DECS.

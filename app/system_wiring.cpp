@@ -99,16 +99,36 @@ std::function<std::string()> CurrentSceneName(const std::shared_ptr<SceneSystem>
 
 // The engine loop: the window brackets frames, the renderer draws them, input decides the
 // fixed step, and destroyed entities leave the script system. A system that is missing leaves
-// its part of the loop unset.
-void WireEngineLoop(DECS& decs, RenderContext& context, PlatformSystem* platform,
-                    InputSystem* input, LuaScriptSystem* scripts) {
-  decs.SetFrameHost(platform);
-  decs.SetInputReplayState(input);
-  decs.SetEntityScriptEraser(scripts);
-  decs.SetFrameRenderer(&context.GetRenderer());
+// its part of the loop empty; the renderer's part goes with the render context, which goes
+// before the engine (so its teardown step may reach the engine).
+void WireEngineLoop(DECS& decs, RenderContext& context, const SystemManager& systems) {
+  EngineLinks links;
+  if (const auto platform = systems.GetSystem<PlatformSystem>()) {
+    const std::weak_ptr<PlatformSystem> window = platform;
+    links.beginFrame = [window] {
+      if (const auto system = window.lock()) system->BeginFrame();
+    };
+    links.endFrame = [window] {
+      if (const auto system = window.lock()) system->EndFrame();
+    };
+  }
+  if (const auto input = systems.GetSystem<InputSystem>()) {
+    links.recordingOrReplaying = WhileAlive(
+        input, false, [](const InputSystem& system) { return system.IsRecordingOrReplaying(); });
+  }
+  if (const auto scripts = systems.GetSystem<LuaScriptSystem>()) {
+    links.eraseEntityScripts = [weak = std::weak_ptr<LuaScriptSystem>(scripts)](int entity) {
+      if (const auto system = weak.lock()) system->EraseEntityScripts(entity);
+    };
+  }
+  Renderer* renderer = &context.GetRenderer();
+  links.renderFrame = [renderer] { renderer->RenderFrame(); };
+  decs.SetLinks(std::move(links));
   decs.SetResourceProvider(&context.Resources());
-  context.AddTeardownStep([&decs, renderer = &context.GetRenderer()] {
-    decs.SetFrameRenderer(nullptr);
+  context.AddTeardownStep([&decs, renderer] {
+    EngineLinks remaining = decs.Links();
+    remaining.renderFrame = nullptr;
+    decs.SetLinks(std::move(remaining));
     decs.SetResourceProvider(nullptr);
     decs.RemoveChild(renderer);
   });
@@ -116,12 +136,18 @@ void WireEngineLoop(DECS& decs, RenderContext& context, PlatformSystem* platform
 
 // The window's size reaches the renderer's layers; the render context goes before the window.
 void WireWindow(const std::shared_ptr<PlatformSystem>& platform, RenderContext& context) {
-  platform->onViewportResized = [renderer = &context.GetRenderer()](int width, int height) {
+  PlatformSystemLinks links = platform->Links();
+  links.viewportResized = [renderer = &context.GetRenderer()](int width, int height) {
     renderer->Resize(width, height);
   };
-  platform->beforeWindowCloses = [] { DestroyRenderContext(); };
+  links.beforeWindowCloses = [] { DestroyRenderContext(); };
+  platform->SetLinks(std::move(links));
   context.AddTeardownStep([window = std::weak_ptr<PlatformSystem>(platform)] {
-    if (const auto system = window.lock()) system->onViewportResized = nullptr;
+    const auto system = window.lock();
+    if (system == nullptr) return;
+    PlatformSystemLinks remaining = system->Links();
+    remaining.viewportResized = nullptr;
+    system->SetLinks(std::move(remaining));
   });
 }
 
@@ -387,6 +413,8 @@ MainMenuLinks MainMenuReach(DECS& decs, const SystemManager& systems,
     const auto system = menus.lock();
     if (GameHUD* hud = system ? system->HUD() : nullptr) hud->SetClan(clan);
   };
+  // The engine outlives these two: the menu manager drops its links when the engine shuts it
+  // down, before the engine goes.
   links.clearMenuPause = [&decs] { decs.paused = false; };
   links.steadySeconds = [&decs] { return decs.Clock().Now(); };
   if (const auto scenes = systems.GetSystem<SceneSystem>()) {
@@ -451,10 +479,12 @@ void WireMenus(DECS& decs, RenderContext& context, const SystemManager& systems,
   if (const auto scenes = systems.GetSystem<SceneSystem>()) {
     links.hints.currentSceneName = CurrentSceneName(scenes);
   }
-  links.hints.entityWithAliasExists = [&decs](const std::string& alias) {
-    const auto entities = decs.GetManager<EntityManager>();
-    return entities != nullptr && entities->FindEntity(alias) != kNoEntity;
-  };
+  links.hints.entityWithAliasExists =
+      [weak = std::weak_ptr<EntityManager>(decs.GetManager<EntityManager>())](
+          const std::string& alias) {
+        const auto entities = weak.lock();
+        return entities != nullptr && entities->FindEntity(alias) != kNoEntity;
+      };
   if (const auto sound = systems.GetSystem<SoundSystem>()) {
     links.setVolume = [sound = std::weak_ptr<SoundSystem>(sound)](const std::string& channel,
                                                                   float volume) {
@@ -467,9 +497,12 @@ void WireMenus(DECS& decs, RenderContext& context, const SystemManager& systems,
   }
   links.settings = MenuSettings(settings);
   links.mainMenu = MainMenuReach(decs, systems, menus);
+  links.documents = systems.GetSystem<RMLSystem>();
+  links.eventHandler = systems.GetSystem<RMLEventHandler>();
   menus->SetLinks(std::move(links));
-  menus->Attach(systems.GetSystem<RMLSystem>(), systems.GetSystem<RMLEventHandler>());
-  context.AddTeardownStep([menus] { menus->DetachDocuments(); });
+  context.AddTeardownStep([weak = std::weak_ptr<MenuManager>(menus)] {
+    if (const auto system = weak.lock()) system->DetachDocuments();
+  });
 }
 
 // The window's state reaches the saved settings, and the sound system's mute flag.
@@ -487,8 +520,8 @@ void LinkSettings(SettingsSystem& settings, const std::shared_ptr<PlatformSystem
       return system ? system->WindowRect() : std::nullopt;
     };
   }
+  links.muteState = sound;
   settings.SetLinks(std::move(links));
-  settings.SetMuteState(sound.get());
 }
 
 // Sounds follow the window's focus, fade on the action lists and start muted as the settings
@@ -503,8 +536,8 @@ void LinkSound(SoundSystem& sound, const std::shared_ptr<PlatformSystem>& platfo
       return system ? system->focused : true;
     };
   }
-  links.tweener = actions.get();
-  links.settings = settings.get();
+  links.tweener = actions;
+  links.settings = settings;
   sound.SetLinks(std::move(links));
 }
 
@@ -562,7 +595,7 @@ void LinkRings(RingSystem& rings, const std::shared_ptr<InputSystem>& input,
     links.sendRingTriggered = ActionTriggered(input, SEND_RING);
     links.sendRingRange = ActionRange(input, SEND_RING);
   }
-  links.actionLists = actions.get();
+  links.actionLists = actions;
   rings.SetLinks(std::move(links));
 }
 
@@ -602,13 +635,19 @@ void LinkLuaApi(LuaScriptSystem& scripts, const std::shared_ptr<InputSystem>& in
   scripts.SetApiLinks(std::move(links));
 }
 
-// "SystemWiring : '<system>' has no link '<link>'" for every link a registered system lacks.
+// "SystemWiring : '<owner>' has no link '<link>'" for each of the owner's missing links.
+void AddMissingLinkLines(const std::string& owner, const std::vector<std::string>& missing,
+                         std::vector<std::string>& lines) {
+  for (const std::string& link : missing) {
+    lines.push_back("SystemWiring : '" + owner + "' has no link '" + link + "'");
+  }
+}
+
+// The lines for every link a registered system lacks.
 std::vector<std::string> MissingLinkLines(const SystemManager& systems) {
   std::vector<std::string> lines;
   for (const auto& [name, system] : systems.Systems()) {
-    for (const std::string& link : system->MissingLinks()) {
-      lines.push_back("SystemWiring : '" + name + "' has no link '" + link + "'");
-    }
+    AddMissingLinkLines(name, system->MissingLinks(), lines);
   }
   return lines;
 }
@@ -654,8 +693,7 @@ void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjus
   const auto cameras = systems.GetSystem<CameraSystem>();
   const auto documents = systems.GetSystem<RMLSystem>();
 
-  WireEngineLoop(decs, context, platform.get(), systems.GetSystem<InputSystem>().get(),
-                 systems.GetSystem<LuaScriptSystem>().get());
+  WireEngineLoop(decs, context, systems);
   if (platform != nullptr) WireWindow(platform, context);
   WireDrawing(context, systems);
   WirePostProcessing(context, scenes, cameras);
@@ -685,7 +723,9 @@ void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjus
   FillLinks(decs, systems);
   if (adjustLinks) adjustLinks(systems);
 
-  const std::vector<std::string> missing = MissingLinkLines(systems);
+  std::vector<std::string> missing;
+  AddMissingLinkLines("DECS", decs.MissingLinks(), missing);
+  for (std::string& line : MissingLinkLines(systems)) missing.push_back(std::move(line));
   if (missing.empty()) return;
   std::string report;
   for (const std::string& line : missing) report += (report.empty() ? "" : "\n") + line;

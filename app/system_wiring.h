@@ -1,7 +1,8 @@
 #pragma once
 // The composition root: the one place where systems of different subsystems are linked. Each
-// system that needs another declares what it needs next to itself (an interface, a struct of
-// callbacks or a setter); WireSystems fills those in once every system is registered, so the
+// system that needs another declares what it needs next to itself (its Links struct of
+// callbacks and weak pointers; the engine loop's are DECS's EngineLinks); WireSystems fills
+// those in once every system is registered, so the
 // order of registration decides nothing. Nothing in the product finds a system by its type name
 // or looks another system up itself. The few links a system needs during its Init are handed to
 // it at registration instead (app/system_registration.cpp: the window's settings, the window's
@@ -10,8 +11,9 @@
 // A link whose system is missing is left empty, and every system names the links it lacks
 // (BaseSystem::MissingLinks), one line per link:
 //   SystemWiring : 'class RingSystem' has no link 'actionLists'
-// For the whole game (WireSystems) such a link stops start-up with those lines; on a partial set
-// of systems (LinkSystems) they are reported on standard error.
+// For the whole game (WireSystems) such a link, or an empty link of the engine loop (named
+// 'DECS'), stops start-up with those lines; on a partial set of systems (LinkSystems) the
+// systems' lines are reported on standard error.
 //
 // Every callback made here holds the system it reaches weakly (it does nothing, or answers as
 // the system's absence would, once that system is gone); the render context's teardown steps

@@ -61,22 +61,23 @@ void SoundSystem::Init() {
 
 void SoundSystem::SetLinks(SoundSystemLinks value) {
   links = std::move(value);
-  if (links.settings == nullptr) return;
-  links.settings->LoadSettings();
-  muted = links.settings->MuteAudio != 0;
+  const auto settings = links.settings.lock();
+  if (settings == nullptr) return;
+  settings->LoadSettings();
+  muted = settings->MuteAudio != 0;
 }
 
 std::vector<std::string> SoundSystem::MissingLinks() const {
   std::vector<std::string> missing;
   if (!links.windowFocused) missing.emplace_back("windowFocused");
-  if (links.tweener == nullptr) missing.emplace_back("tweener");
-  if (links.settings == nullptr) missing.emplace_back("settings");
+  if (links.tweener.expired()) missing.emplace_back("tweener");
+  if (links.settings.expired()) missing.emplace_back("settings");
   return missing;
 }
 
 void SoundSystem::Shutdown() {
-  if (links.tweener != nullptr) {
-    for (ChannelSlot& slot : slots) links.tweener->CancelTweensOn(&slot.fade);
+  if (const auto tweener = links.tweener.lock()) {
+    for (ChannelSlot& slot : slots) tweener->CancelTweensOn(&slot.fade);
   }
   for (SoundEntry& entry : sounds) {
     if (entry.alias == "NULL") continue;
@@ -176,7 +177,7 @@ void SoundSystem::SetPlayerVolume(float volume) {
 
 void SoundSystem::StartInSlot(ChannelSlot& slot, const std::string& alias,
                               const SoundEntry& entry) {
-  if (links.tweener != nullptr) links.tweener->CancelTweensOn(&slot.fade);
+  if (const auto tweener = links.tweener.lock()) tweener->CancelTweensOn(&slot.fade);
   slot.alias = alias;
   slot.fade = 1.0f;
   FMOD_System_PlaySound(system, entry.sound, nullptr, 0, &slot.channel);
@@ -244,18 +245,19 @@ void SoundSystem::PlayEmitted(const std::string& alias, float pitch, float volum
 }
 
 void SoundSystem::FadeOutChannels(const std::string& alias) {
+  const auto tweener = links.tweener.lock();
   for (ChannelSlot& slot : slots) {
     if (slot.alias != alias) continue;
-    if (links.tweener == nullptr) {
+    if (tweener == nullptr) {
       slot.fade = 0.0f;
       continue;
     }
-    links.tweener->CancelTweensOn(&slot.fade);
-    links.tweener->TweenFloat(
+    tweener->CancelTweensOn(&slot.fade);
+    tweener->TweenFloat(
         &slot.fade, slot.fade, 0.0f, kFadeOutSeconds, kFadeCurve,
         [this] { StopSilencedChannels(); }, /*runsWhilePaused=*/false);
   }
-  if (links.tweener == nullptr) StopSilencedChannels();
+  if (tweener == nullptr) StopSilencedChannels();
 }
 
 void SoundSystem::StopSilencedChannels() {

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,9 @@ struct SoundSystemLinks {
   // Whether the game window has the input focus; when empty the window counts as focused.
   std::function<bool()> windowFocused;
   // Runs the one-second fade-outs; without it a fade-out silences and stops at once.
-  ActionListSystem* tweener = nullptr;
+  std::weak_ptr<ActionListSystem> tweener;
   // The player's settings: setting the links takes `muted` from their "MuteAudio" value.
-  SettingsSystem* settings = nullptr;
+  std::weak_ptr<SettingsSystem> settings;
 };
 
 struct SoundEntry {
@@ -84,6 +85,7 @@ class SoundSystem : public BaseSystem, public MuteState, public SoundLoader {
   bool IsMuted() const override { return muted; }
 
   void SetLinks(SoundSystemLinks value);
+  const SoundSystemLinks& Links() const { return links; }
   // The links that are not set.
   std::vector<std::string> MissingLinks() const override;
 

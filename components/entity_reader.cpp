@@ -59,7 +59,7 @@ void LoadMaterial(MaterialComponent& material, const SectionSource&) {
 void LoadSoundBank(SoundBank& bank, const SectionSource&) { bank.Load(); }
 void LoadSequenceTemplate(Sequence& sequence, const SectionSource&) { sequence.LoadTemplate(); }
 void CheckScriptSystem(LuaScript&, const SectionSource& source) {
-  if (!DECS::HasInstance() || DECS::Instance().EntityScripts() == nullptr) {
+  if (!DECS::HasInstance() || !DECS::Instance().Links().eraseEntityScripts) {
     std::fprintf(stderr, "LuaScriptSystem not found when deserializing entity %i\n", source.entity);
   }
 }

@@ -10,6 +10,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void DECS::Update() {
 void DECS::RunUpdate(double now) {
   deltaTime = now - lastUpdateTime;
   if (!(deltaTime < kMaxDeltaTime)) deltaTime = kMaxDeltaTime;
-  if (inputReplay != nullptr && inputReplay->IsRecordingOrReplaying()) {
+  if (links.recordingOrReplaying && links.recordingOrReplaying()) {
     deltaTime = kFixedStep;
     fps = 60.0f;
     ups = 60.0f;
@@ -98,13 +99,13 @@ void DECS::RunUpdate(double now) {
 
 void DECS::RunRender(double now) {
   lastRenderTime = now;
-  if (frameHost != nullptr) frameHost->BeginFrame();
+  if (links.beginFrame) links.beginFrame();
   if (systemManager != nullptr) {
     const auto& systems = systemManager->Systems();
     for (std::size_t i = 0; i < systems.size(); ++i) systems[i].system->Render();
   }
-  if (frameRenderer != nullptr) frameRenderer->RenderFrame();
-  if (frameHost != nullptr) frameHost->EndFrame();
+  if (links.renderFrame) links.renderFrame();
+  if (links.endFrame) links.endFrame();
 }
 
 void DECS::HandleMessage(const std::string& message) {
@@ -151,7 +152,17 @@ void DECS::DestroyEntity(int entity) {
   if (auto components = GetManager<ComponentManager>()) components->EntityDestroyed(entity);
   if (systemManager != nullptr) systemManager->EntityDestroyed(entity);
   if (auto entities = GetManager<EntityManager>()) entities->DestroyEntity(entity);
-  if (scriptEraser != nullptr) scriptEraser->EraseEntityScripts(entity);
+  if (links.eraseEntityScripts) links.eraseEntityScripts(entity);
+}
+
+std::vector<std::string> DECS::MissingLinks() const {
+  return UnfilledLinks({
+      {"beginFrame", static_cast<bool>(links.beginFrame)},
+      {"endFrame", static_cast<bool>(links.endFrame)},
+      {"renderFrame", static_cast<bool>(links.renderFrame)},
+      {"recordingOrReplaying", static_cast<bool>(links.recordingOrReplaying)},
+      {"eraseEntityScripts", static_cast<bool>(links.eraseEntityScripts)},
+  });
 }
 
 void DECS::Shutdown() {

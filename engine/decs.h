@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/engine_clock.h"
 #include "engine/engine_hooks.h"
@@ -87,16 +89,13 @@ class DECS : public MessageReciever {
   // clock.
   double GetElapsedTime() const { return totalTime; }
 
-  // The renderer that draws each frame after the systems have rendered; not owned.
-  void SetFrameRenderer(FrameRenderer* renderer) { frameRenderer = renderer; }
-  // The window that brackets each frame; not owned, may be null (no window: frames still run).
-  void SetFrameHost(FrameHost* host) { frameHost = host; }
-  // Whether input is recorded or replayed (fixed steps then); not owned, may be null.
-  void SetInputReplayState(InputReplayState* state) { inputReplay = state; }
-  // Where a destroyed entity's script state goes; not owned, may be null.
-  void SetEntityScriptEraser(EntityScriptEraser* eraser) { scriptEraser = eraser; }
-  // The script system as the engine knows it; null when there is none.
-  EntityScriptEraser* EntityScripts() const { return scriptEraser; }
+  // What the loop reaches of the window, the input, the renderer and the scripts; app/ fills
+  // them once the systems exist. An empty link leaves its part of the loop out (no window: the
+  // frames still run).
+  void SetLinks(EngineLinks value) { links = std::move(value); }
+  const EngineLinks& Links() const { return links; }
+  // The links that are not set, by name.
+  std::vector<std::string> MissingLinks() const;
 
   // Where component load steps get textures, meshes and materials; not owned, may be null.
   void SetResourceProvider(ResourceProvider* provider) { resourceProvider = provider; }
@@ -156,10 +155,7 @@ class DECS : public MessageReciever {
   SystemManager* systemManager = nullptr;
   MessagingManager* messagingManager = nullptr;
 
-  FrameHost* frameHost = nullptr;
-  InputReplayState* inputReplay = nullptr;
-  EntityScriptEraser* scriptEraser = nullptr;
-  FrameRenderer* frameRenderer = nullptr;
+  EngineLinks links;
   ResourceProvider* resourceProvider = nullptr;
   SoundLoader* soundLoader = nullptr;
   DocumentLoader* documentLoader = nullptr;

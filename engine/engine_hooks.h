@@ -1,34 +1,21 @@
 #pragma once
-// Narrow interfaces through which the engine core reaches later subsystems without depending on
-// them. The system that provides a service implements the interface; the composition root (app/)
-// hands it to DECS through a setter once the systems are registered, and DECS skips the call
-// when it is absent, so the core runs and tests without a window, OpenGL or Lua.
+// What the engine core reaches of later subsystems without depending on them: the window, the
+// input, the renderer and the script system. The composition root (app/) fills the links once
+// the systems exist (DECS::SetLinks), each holding what it reaches weakly; DECS leaves out the
+// part of its loop whose link is empty, so the core runs and tests without a window, OpenGL or
+// Lua.
 
-// The window: brackets every rendered frame (clear and viewport before, buffer swap after).
-class FrameHost {
- public:
-  virtual ~FrameHost() = default;
-  virtual void BeginFrame() = 0;
-  virtual void EndFrame() = 0;
-};
+#include <functional>
 
-// Input: while a recording is made or played back, the loop runs in fixed 1/60 s steps.
-class InputReplayState {
- public:
-  virtual ~InputReplayState() = default;
-  virtual bool IsRecordingOrReplaying() const = 0;
-};
-
-// The renderer's frame render, after every system has rendered.
-class FrameRenderer {
- public:
-  virtual ~FrameRenderer() = default;
-  virtual void RenderFrame() = 0;
-};
-
-// Scripting: drops what the script system holds for an entity that was destroyed.
-class EntityScriptEraser {
- public:
-  virtual ~EntityScriptEraser() = default;
-  virtual void EraseEntityScripts(int entity) = 0;
+struct EngineLinks {
+  // The window: before every rendered frame (clear, viewport, resize notice) and after it
+  // (buffer swap). Empty: frames run with no window.
+  std::function<void()> beginFrame;
+  std::function<void()> endFrame;
+  // The renderer's frame, after every system has rendered.
+  std::function<void()> renderFrame;
+  // Whether input is recorded or played back: the loop then runs in fixed 1/60 s steps.
+  std::function<bool()> recordingOrReplaying;
+  // Drops what the script system holds for an entity that was destroyed.
+  std::function<void(int entity)> eraseEntityScripts;
 };

@@ -171,8 +171,8 @@ Transform* RingSystem::TransformOf(int entity) const {
 void RingSystem::CancelRingTweens(int ring) {
   const auto found = ringActions.find(ring);
   if (found == ringActions.end()) return;
-  if (links.actionLists != nullptr) {
-    for (double id : found->second) links.actionLists->CancelAction(id);
+  if (const auto actions = ActionLists()) {
+    for (double id : found->second) actions->CancelAction(id);
   }
   ringActions.erase(found);
 }
@@ -181,10 +181,11 @@ void RingSystem::CancelRingTweens(int ring) {
 void RingSystem::DestroyRingEntity(int entity) {
   if (!IsValidEntityId(entity)) return;
   CancelRingTweens(entity);
-  if (Transform* transform = TransformOf(entity); transform != nullptr && links.actionLists) {
-    links.actionLists->CancelActionsOnTarget(&transform->_position);
-    links.actionLists->CancelActionsOnTarget(&transform->_rotation);
-    links.actionLists->CancelActionsOnTarget(&transform->_scale);
+  const auto actions = ActionLists();
+  if (Transform* transform = TransformOf(entity); transform != nullptr && actions) {
+    actions->CancelActionsOnTarget(&transform->_position);
+    actions->CancelActionsOnTarget(&transform->_rotation);
+    actions->CancelActionsOnTarget(&transform->_scale);
   }
   engine->DestroyEntity(entity);
 }
@@ -233,10 +234,10 @@ void RingSystem::AddRing() {
   if (ring < 0) return;
   waitingRingIds.push_back(ring);
   Transform* transform = TransformOf(ring);
-  if (transform == nullptr || links.actionLists == nullptr) return;
+  if (transform == nullptr || ActionLists() == nullptr) return;
   transform->_position = kLooseRingStart;
-  ringActions[ring].push_back(links.actionLists->AddVec3Action(
-      &transform->_position, kLooseRingStart, kLooseRingRisen, 2.0f, kEaseOut));
+  ringActions[ring].push_back(ActionLists()->AddVec3Action(&transform->_position, kLooseRingStart,
+                                                           kLooseRingRisen, 2.0f, kEaseOut));
 }
 
 bool RingSystem::InMainMenu() const {
@@ -246,8 +247,8 @@ bool RingSystem::InMainMenu() const {
 // A ring without recorded tweens (as "InitRings" makes them) is not flying.
 bool RingSystem::IsFlying(int ring) const {
   const auto found = ringActions.find(ring);
-  return found != ringActions.end() && !found->second.empty() && links.actionLists != nullptr &&
-         links.actionLists->IsVec3ActionQueued(found->second.front());
+  return found != ringActions.end() && !found->second.empty() && ActionLists() != nullptr &&
+         ActionLists()->IsVec3ActionQueued(found->second.front());
 }
 
 void RingSystem::SendRingLeft() {
@@ -287,8 +288,8 @@ void RingSystem::SendRingRight() {
   const auto looseRingRising = [this] {
     if (waitingRingIds.empty()) return false;
     const auto found = ringActions.find(waitingRingIds.back());
-    return found != ringActions.end() && !found->second.empty() && links.actionLists != nullptr &&
-           links.actionLists->IsVec3ActionQueued(found->second.back());
+    return found != ringActions.end() && !found->second.empty() && ActionLists() != nullptr &&
+           ActionLists()->IsVec3ActionQueued(found->second.back());
   };
   const auto canTry = [this] {
     return handsCreated && !InMainMenu() && GetRightHandRingsCount() < kSlotsPerHand;
@@ -349,7 +350,7 @@ void RingSystem::Fly(int ring, Hand hand) {
   const bool left = hand == Hand::Left;
   TakeHandDrawOffset(ring, left ? leftHandEntity : rightHandEntity);
   Transform* transform = TransformOf(ring);
-  if (transform == nullptr || links.actionLists == nullptr) return;
+  if (transform == nullptr || ActionLists() == nullptr) return;
   const std::list<int>& rings = left ? leftHandRingIds : rightHandRingIds;
   Transform& slot = (left ? leftSlotTransforms : rightSlotTransforms)[rings.size() - 1];
 
@@ -372,20 +373,20 @@ void RingSystem::Fly(int ring, Hand hand) {
   position.onFinished = [this, overall, &rings] { OnArrival(overall, &rings); };
 
   std::vector<double>& handles = ringActions[ring];
-  handles.push_back(links.actionLists->AddAction(std::move(position)));
-  handles.push_back(links.actionLists->AddVec3Action(&transform->_scale, transform->_scale,
-                                                     slot._scale, duration, kSmoothStep));
-  handles.push_back(links.actionLists->AddVec3Action(&transform->_rotation, transform->_rotation,
-                                                     rotation, duration, kSmoothStep));
+  handles.push_back(ActionLists()->AddAction(std::move(position)));
+  handles.push_back(ActionLists()->AddVec3Action(&transform->_scale, transform->_scale, slot._scale,
+                                                 duration, kSmoothStep));
+  handles.push_back(ActionLists()->AddVec3Action(&transform->_rotation, transform->_rotation,
+                                                 rotation, duration, kSmoothStep));
 }
 
 // The hand flashes to 2, then settles at its share of the rings.
 void RingSystem::OnArrival(float* overallEffect, const std::list<int>* ringsOfHand) {
-  links.actionLists->AddFloatAction(
+  ActionLists()->AddFloatAction(
       overallEffect, *overallEffect, 2.0f, 0.05f, kSquareRoot, [this, overallEffect, ringsOfHand] {
-        links.actionLists->AddFloatAction(overallEffect, 2.0f,
-                                          static_cast<float>(ringsOfHand->size()) / kSlotsPerHand,
-                                          0.2f, kEaseOut);
+        ActionLists()->AddFloatAction(overallEffect, 2.0f,
+                                      static_cast<float>(ringsOfHand->size()) / kSlotsPerHand, 0.2f,
+                                      kEaseOut);
       });
 }
 
@@ -506,6 +507,6 @@ std::vector<std::string> RingSystem::MissingLinks() const {
       {"currentSceneName", static_cast<bool>(links.currentSceneName)},
       {"sendRingTriggered", static_cast<bool>(links.sendRingTriggered)},
       {"sendRingRange", static_cast<bool>(links.sendRingRange)},
-      {"actionLists", links.actionLists != nullptr},
+      {"actionLists", !links.actionLists.expired()},
   });
 }

@@ -45,8 +45,8 @@ struct RingSystemLinks {
   // (positive: a ring to the left hand, negative: to the right). Empty: never triggered.
   std::function<bool()> sendRingTriggered;
   std::function<float()> sendRingRange;
-  // Runs the flights, the loose ring's rise and the hand effect fades. Null: rings jump.
-  ActionListSystem* actionLists = nullptr;
+  // Runs the flights, the loose ring's rise and the hand effect fades. Empty: rings jump.
+  std::weak_ptr<ActionListSystem> actionLists;
 };
 
 class RingSystem : public BaseSystem {
@@ -63,6 +63,7 @@ class RingSystem : public BaseSystem {
   void Update(float dt) override;
 
   void SetLinks(RingSystemLinks value) { links = std::move(value); }
+  const RingSystemLinks& Links() const { return links; }
   // The links that are not set, but for instantiatePrefab, which has a fallback.
   std::vector<std::string> MissingLinks() const override;
 
@@ -111,6 +112,8 @@ class RingSystem : public BaseSystem {
   int blocksRegenerated = 0;
 
  private:
+  // The linked action lists while they exist.
+  std::shared_ptr<ActionListSystem> ActionLists() const { return links.actionLists.lock(); }
   enum class Hand { Left, Right };
   int Instantiate(const std::string& prefab);
   void DestroyRingEntity(int entity);

@@ -28,7 +28,6 @@
 #include <string>
 
 #include "engine/base_system.h"
-#include "engine/engine_hooks.h"
 #include "engine/type_name.h"
 #include "platform/button_state.h"
 #include "platform/game_action.h"
@@ -40,7 +39,7 @@
 class DECS;
 class MessagingManager;
 
-class InputSystem : public BaseSystem, public InputReplayState {
+class InputSystem : public BaseSystem {
  public:
   // Reads no input: nothing is ever pressed.
   InputSystem();
@@ -56,7 +55,7 @@ class InputSystem : public BaseSystem, public InputReplayState {
   void Update(float dt) override;
   // Writes the recording when this run was recorded.
   void Shutdown() override;
-  bool IsRecordingOrReplaying() const override { return recording || playback; }
+  bool IsRecordingOrReplaying() const { return recording || playback; }
 
   // Replaces every action's bindings with those of the controls file at `path`.
   void LoadControls(const std::string& path);

@@ -16,6 +16,7 @@
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
+#include "engine/unfilled_links.h"
 #include "platform/settings_system.h"
 
 namespace {
@@ -324,7 +325,7 @@ void PlatformSystem::BeginFrame() {
   // A minimised window has no area and is passed on like any size: the renderer's targets
   // then have no area and it skips frames, keeping its queued draws, until the window is back.
   if (static_cast<float>(width) != viewportWidth || static_cast<float>(height) != viewportHeight) {
-    if (onViewportResized) onViewportResized(width, height);
+    if (links.viewportResized) links.viewportResized(width, height);
     viewportWidth = static_cast<float>(width);
     viewportHeight = static_cast<float>(height);
   }
@@ -335,10 +336,10 @@ void PlatformSystem::EndFrame() {
 }
 
 void PlatformSystem::Shutdown() {
-  if (beforeWindowCloses) {
+  if (links.beforeWindowCloses) {
     // Once only: the callback may own what it releases.
-    const std::function<void()> release = std::move(beforeWindowCloses);
-    beforeWindowCloses = nullptr;
+    const std::function<void()> release = std::move(links.beforeWindowCloses);
+    links.beforeWindowCloses = nullptr;
     release();
   }
   if (window != nullptr) glfwDestroyWindow(window);
@@ -354,6 +355,9 @@ void PlatformSystem::OnWindowFocus(GLFWwindow* window, int hasFocus) {
 }
 
 std::vector<std::string> PlatformSystem::MissingLinks() const {
-  if (links.settings.expired()) return {"settings"};
-  return {};
+  return UnfilledLinks({
+      {"settings", !links.settings.expired()},
+      {"viewportResized", static_cast<bool>(links.viewportResized)},
+      {"beforeWindowCloses", static_cast<bool>(links.beforeWindowCloses)},
+  });
 }

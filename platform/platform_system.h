@@ -23,10 +23,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base_system.h"
-#include "engine/engine_hooks.h"
 #include "engine/type_name.h"
 #include "platform/monitor_layout.h"
 #include "platform/window_user_data.h"
@@ -35,15 +35,21 @@ struct GLFWwindow;
 struct GLFWmonitor;
 class SettingsSystem;
 
-// What the platform system needs of others. Given at construction by the composition root (app/):
-// Init opens the window from the stored settings, before the systems are linked.
+// What the platform system needs of others, filled by the composition root (app/). The settings
+// are given at construction: Init opens the window from them, before the systems are linked.
 struct PlatformSystemLinks {
   // The player's settings: the window's stored size, position and full-screen flag, which the
   // window keeps up to date. Empty: full screen, else windowed at a rectangle this system keeps.
   std::weak_ptr<SettingsSystem> settings;
+  // Called from BeginFrame with the new size when the window's framebuffer size changed; the
+  // renderer resizes its targets here.
+  std::function<void(int width, int height)> viewportResized;
+  // Runs once at Shutdown while the window and its GL context still exist, before the window
+  // closes: whatever holds GPU objects lets go of them here.
+  std::function<void()> beforeWindowCloses;
 };
 
-class PlatformSystem : public BaseSystem, public FrameHost {
+class PlatformSystem : public BaseSystem {
  public:
   struct Options {
     // False opens the window hidden (tests).
@@ -66,9 +72,11 @@ class PlatformSystem : public BaseSystem, public FrameHost {
   void Init() override;
   void Update(float dt) override;
   void Shutdown() override;
-  void BeginFrame() override;
-  void EndFrame() override;
-  // "settings" while no settings are linked.
+  void BeginFrame();
+  void EndFrame();
+  // The window links are set once the render context exists (the settings stay as given).
+  void SetLinks(PlatformSystemLinks value) { links = std::move(value); }
+  const PlatformSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override;
 
   // The monitor whose work area overlaps the rectangle (screen pixels) most; the first monitor
@@ -93,13 +101,6 @@ class PlatformSystem : public BaseSystem, public FrameHost {
   float viewportHeight = 1.7777778f;
   bool focused = true;
   bool fullscreen = true;
-
-  // Called from BeginFrame with the new size when the window's framebuffer size changed; the
-  // renderer resizes its targets here.
-  std::function<void(int width, int height)> onViewportResized;
-  // Runs at Shutdown while the window and its GL context still exist, before the window
-  // closes: whatever holds GPU objects lets go of them here.
-  std::function<void()> beforeWindowCloses;
 
  private:
   // A stored windowed width or height larger than every monitor's largest mode takes its

@@ -178,7 +178,7 @@ bool SettingsSystem::SaveSettings() {
     }
   }
   Fullscreen = fullscreenNow ? 1 : 0;
-  if (muteState != nullptr) MuteAudio = muteState->IsMuted() ? 1 : 0;
+  if (const auto muteState = links.muteState.lock()) MuteAudio = muteState->IsMuted() ? 1 : 0;
 
   JsonFile file;
   file.document = otherKeys.is_object() ? otherKeys : nlohmann::json::object();
@@ -219,6 +219,6 @@ std::vector<std::string> SettingsSystem::MissingLinks() const {
   std::vector<std::string> missing;
   if (!links.windowFullscreen) missing.emplace_back("windowFullscreen");
   if (!links.windowRect) missing.emplace_back("windowRect");
-  if (muteState == nullptr) missing.emplace_back("muteState");
+  if (links.muteState.expired()) missing.emplace_back("muteState");
   return missing;
 }

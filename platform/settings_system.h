@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,13 +32,15 @@
 #include "platform/monitor_layout.h"
 #include "platform/mute_state.h"
 
-// What SaveSettings reads of the window (the PlatformSystem); app/ fills it. Each may be empty:
-// the stored values are then saved as they stand.
+// What SaveSettings reads of the window (the PlatformSystem) and of the sound system; app/ fills
+// it. Each may be empty: the stored values are then saved as they stand.
 struct SettingsSystemLinks {
   // Whether the window is in full screen now.
   std::function<bool()> windowFullscreen;
   // The window's position and size; empty without a window.
   std::function<std::optional<ScreenRect>()> windowRect;
+  // Whether audio is muted (the sound system).
+  std::weak_ptr<const MuteState> muteState;
 };
 
 class SettingsSystem : public BaseSystem {
@@ -45,6 +48,7 @@ class SettingsSystem : public BaseSystem {
   void Init() override;
 
   void SetLinks(SettingsSystemLinks value) { links = std::move(value); }
+  const SettingsSystemLinks& Links() const { return links; }
   // The window links and the mute state that are not set.
   std::vector<std::string> MissingLinks() const override;
 
@@ -53,9 +57,6 @@ class SettingsSystem : public BaseSystem {
 
   // Fills the values from the file, once; later calls return at once.
   void LoadSettings();
-
-  // Where SaveSettings reads whether audio is muted (the sound system); not owned, may be null.
-  void SetMuteState(const MuteState* state) { muteState = state; }
 
   // Takes the full-screen flag and, while windowed, the window's size and position from the
   // window links and the mute flag from the mute state (each when there is one), and writes
@@ -83,7 +84,6 @@ class SettingsSystem : public BaseSystem {
   bool unreadableFile = false;
   // Keys of the file that are not settings of this game, written back on save.
   nlohmann::json otherKeys = nlohmann::json::object();
-  const MuteState* muteState = nullptr;
   SettingsSystemLinks links;
 };
 DECLARE_TYPE_NAME(class, SettingsSystem);

@@ -86,7 +86,6 @@
 #include <vector>
 
 #include "components/component_enums.h"
-#include "engine/engine_hooks.h"
 #include "engine/message_receiver.h"
 #include "engine/type_name.h"
 #include "render/batch_builder.h"
@@ -143,7 +142,7 @@ class SceneLayerDrawer {
   virtual void DrawIntoSceneLayer(Renderer& renderer) = 0;
 };
 
-class Renderer : public MessageReciever, public FrameRenderer, public DrawQueue {
+class Renderer : public MessageReciever, public DrawQueue {
  public:
   using FramebufferLayer = ::FramebufferLayer;
 
@@ -187,7 +186,7 @@ class Renderer : public MessageReciever, public FrameRenderer, public DrawQueue 
 
   // Draws the frame (see above) and empties the queues.
   void Render();
-  void RenderFrame() override { Render(); }
+  void RenderFrame() { Render(); }
   // Drops the draws queued for this frame without drawing them: a frame nobody looks at.
   void DiscardQueuedDraws();
   // Whether any draw is queued for the next frame.

@@ -153,12 +153,12 @@ void SetBackgroundMusic(LuaScriptSystem& system, const std::string& alias) {
 lua::Fields<float, 2> XY(const glm::vec2& value) { return {{{"x", value.x}, {"y", value.y}}}; }
 
 lua::Fields<float, 2> GetMousePos(LuaScriptSystem& system) {
-  const auto& input = system.apiLinks.input;
+  const auto input = system.apiLinks.input.lock();
   return XY(input != nullptr ? input->GetMousePos() : glm::vec2(0.0f));
 }
 
 lua::Fields<float, 2> GetMouseDelta(LuaScriptSystem& system) {
-  const auto& input = system.apiLinks.input;
+  const auto input = system.apiLinks.input.lock();
   return XY(input != nullptr ? input->GetMouseDelta() : glm::vec2(0.0f));
 }
 
@@ -179,7 +179,7 @@ void ShowHint(LuaScriptSystem& system, int hint) {
 // ---- The input table ----
 
 ButtonState ActionState(const LuaScriptSystem& system, GameAction action) {
-  const auto& input = system.apiLinks.input;
+  const auto input = system.apiLinks.input.lock();
   return input != nullptr ? input->GetActionState(action) : ButtonState::FALSE;
 }
 
@@ -188,7 +188,7 @@ int GetActionState(LuaScriptSystem& system, GameAction action) {
 }
 
 float GetActionRangeVal(LuaScriptSystem& system, GameAction action) {
-  const auto& input = system.apiLinks.input;
+  const auto input = system.apiLinks.input.lock();
   return input != nullptr ? input->GetActionRangeVal(action) : 0.0f;
 }
 

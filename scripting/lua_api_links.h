@@ -13,7 +13,7 @@ class InputSystem;
 
 struct LuaApiLinks {
   // The action states and range values and the virtual cursor of the `input` table.
-  std::shared_ptr<const InputSystem> input;
+  std::weak_ptr<const InputSystem> input;
   // Number of rings in the left (Floreth) and right (Sundrel) hand.
   std::function<int()> leftHandRingCount;
   std::function<int()> rightHandRingCount;

@@ -243,7 +243,7 @@ void LuaScriptSystem::ReleaseBinder() {
 
 std::vector<std::string> LuaScriptSystem::MissingLinks() const {
   return UnfilledLinks({
-      {"input", apiLinks.input != nullptr},
+      {"input", !apiLinks.input.expired()},
       {"leftHandRingCount", static_cast<bool>(apiLinks.leftHandRingCount)},
       {"rightHandRingCount", static_cast<bool>(apiLinks.rightHandRingCount)},
       {"showHint", static_cast<bool>(apiLinks.showHint)},

@@ -56,7 +56,6 @@
 #include <vector>
 
 #include "engine/base_system.h"
-#include "engine/engine_hooks.h"
 #include "engine/type_name.h"
 #include "scripting/lua/state.h"
 #include "scripting/lua_api_links.h"
@@ -105,7 +104,7 @@ struct DelayedCall {
   int entity = -1;
 };
 
-class LuaScriptSystem : public BaseSystem, public EntityScriptEraser {
+class LuaScriptSystem : public BaseSystem {
  public:
   explicit LuaScriptSystem(std::string scriptsDirectory = "./GAME/Scripts/",
                            lua::Limits limits = GameScriptLimits());
@@ -126,7 +125,7 @@ class LuaScriptSystem : public BaseSystem, public EntityScriptEraser {
 
   // Forgets the entity's scripts and drops the delayed calls addressed to it (its id may be
   // given to a new entity); calls for every entity stay queued.
-  void EraseEntityScripts(int entity) override;
+  void EraseEntityScripts(int entity);
 
   // Makes `state` the entity's current state, creating its record when it has none; the
   // entity's scripts still load when first seen. Does nothing for a negative id or an entity

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -73,7 +75,15 @@ class EveryMessageLog : public MessageReciever {
 // The renderer of the running game's render context.
 inline Renderer& GameRenderer() { return GameRenderContext()->GetRenderer(); }
 
-class RunningGame final : public FrameRenderer {
+// Makes `render` the engine's frame render; the one it replaces.
+inline std::function<void()> ReplaceFrameRender(std::function<void()> render) {
+  EngineLinks links = DECS::Instance().Links();
+  std::function<void()> replaced = std::exchange(links.renderFrame, std::move(render));
+  DECS::Instance().SetLinks(std::move(links));
+  return replaced;
+}
+
+class RunningGame final {
  public:
   RunningGame() {
     testing::internal::CaptureStdout();
@@ -81,12 +91,12 @@ class RunningGame final : public FrameRenderer {
     clock = ownedClock.get();
     DECS::CreateInstance(std::move(ownedClock));
     StartEngine();
-    DECS::Instance().SetFrameRenderer(this);
+    gameFrameRender = ReplaceFrameRender([this] { RenderFrame(); });
     testing::internal::GetCapturedStdout();
   }
 
-  ~RunningGame() override {
-    DECS::Instance().SetFrameRenderer(&GameRenderer());
+  ~RunningGame() {
+    ReplaceFrameRender(gameFrameRender);
     testing::internal::CaptureStdout();
     StopEngine();
     testing::internal::GetCapturedStdout();
@@ -95,7 +105,7 @@ class RunningGame final : public FrameRenderer {
   RunningGame(const RunningGame&) = delete;
   RunningGame& operator=(const RunningGame&) = delete;
 
-  void RenderFrame() override {
+  void RenderFrame() {
     if (drawEvery > 1 && frames % drawEvery != 0) {
       GameRenderer().DiscardQueuedDraws();
       ++frames;
@@ -143,6 +153,10 @@ class RunningGame final : public FrameRenderer {
   // others are dropped. A long run draws few frames between those it looks at.
   int drawEvery = 1;
   Image picture;
+
+ private:
+  // The game's own frame render, given back when the game stops.
+  std::function<void()> gameFrameRender;
 };
 
 }  // namespace testing_support

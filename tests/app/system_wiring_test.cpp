@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -23,6 +24,7 @@
 #include "components/transform.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
+#include "engine/engine_hooks.h"
 #include "engine/entity_manager.h"
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
@@ -31,6 +33,7 @@
 #include "gameplay/weather_system.h"
 #include "platform/input_slots.h"
 #include "platform/input_system.h"
+#include "platform/platform_system.h"
 #include "platform/settings_system.h"
 #include "render/gl/framebuffer.h"
 #include "render/renderer.h"
@@ -96,32 +99,99 @@ TEST_F(SystemWiring, ScriptsSeeTheSceneStackAndTheTileGroups) {
   EXPECT_EQ(eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
 }
 
+// A link of the whole game emptied once the wiring has filled it, and the line start-up stops
+// with.
+struct EmptiedLink {
+  const char* name;
+  LinkAdjustment empty;
+  const char* line;
+};
+
+void PrintTo(const EmptiedLink& link, std::ostream* out) { *out << link.name; }
+
+// Empties one link of the system's Links struct.
+template <typename System, typename Links, typename Link>
+LinkAdjustment Emptied(Link Links::*link) {
+  return [link](const SystemManager& systems) {
+    const auto system = systems.GetSystem<System>();
+    Links links = system->Links();
+    links.*link = {};
+    system->SetLinks(std::move(links));
+  };
+}
+
+// Empties one link of the engine loop.
+template <typename Link>
+LinkAdjustment EmptiedEngineLink(Link EngineLinks::*link) {
+  return [link](const SystemManager&) {
+    DECS& decs = DECS::Instance();
+    EngineLinks links = decs.Links();
+    links.*link = {};
+    decs.SetLinks(std::move(links));
+  };
+}
+
+class WholeGameWiring : public testing::TestWithParam<EmptiedLink> {};
+
 // Wired as a whole, the game does not start with a link left empty: start-up stops with a line
 // naming the system and the link, and what was built is taken down (another start follows in
 // the next test).
-TEST(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
+TEST_P(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
   testing_support::ScopedTempHome home;
   CreateUserFolders();
-  const LinkAdjustment withoutRainFade = [](const SystemManager& systems) {
-    const auto weather = systems.GetSystem<WeatherSystem>();
-    WeatherSystemLinks links = weather->Links();
-    links.fadeOutChannels = nullptr;
-    weather->SetLinks(std::move(links));
-  };
   std::string error = "(started)";
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   try {
-    StartEngine(withoutRainFade);
+    StartEngine(GetParam().empty);
   } catch (const std::runtime_error& failure) {
     error = failure.what();
   }
   AbandonStart();
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(error, "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'");
+  EXPECT_EQ(error, GetParam().line);
   EXPECT_FALSE(DECS::HasInstance());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WholeGameWiring,
+    testing::Values(
+        EmptiedLink{"WeatherRainFade", Emptied<WeatherSystem>(&WeatherSystemLinks::fadeOutChannels),
+                    "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'"},
+        EmptiedLink{"EngineFrameStart", EmptiedEngineLink(&EngineLinks::beginFrame),
+                    "SystemWiring : 'DECS' has no link 'beginFrame'"},
+        EmptiedLink{"EngineFrameEnd", EmptiedEngineLink(&EngineLinks::endFrame),
+                    "SystemWiring : 'DECS' has no link 'endFrame'"},
+        EmptiedLink{"EngineFrameRender", EmptiedEngineLink(&EngineLinks::renderFrame),
+                    "SystemWiring : 'DECS' has no link 'renderFrame'"},
+        EmptiedLink{"EngineInputReplay", EmptiedEngineLink(&EngineLinks::recordingOrReplaying),
+                    "SystemWiring : 'DECS' has no link 'recordingOrReplaying'"},
+        EmptiedLink{"EngineScriptEraser", EmptiedEngineLink(&EngineLinks::eraseEntityScripts),
+                    "SystemWiring : 'DECS' has no link 'eraseEntityScripts'"},
+        EmptiedLink{"WindowResize", Emptied<PlatformSystem>(&PlatformSystemLinks::viewportResized),
+                    "SystemWiring : 'class PlatformSystem' has no link 'viewportResized'"},
+        EmptiedLink{"WindowClose",
+                    Emptied<PlatformSystem>(&PlatformSystemLinks::beforeWindowCloses),
+                    "SystemWiring : 'class PlatformSystem' has no link 'beforeWindowCloses'"},
+        EmptiedLink{"SoundTweener", Emptied<SoundSystem>(&SoundSystemLinks::tweener),
+                    "SystemWiring : 'class SoundSystem' has no link 'tweener'"},
+        EmptiedLink{"SoundSettings", Emptied<SoundSystem>(&SoundSystemLinks::settings),
+                    "SystemWiring : 'class SoundSystem' has no link 'settings'"},
+        EmptiedLink{"RingActionLists", Emptied<RingSystem>(&RingSystemLinks::actionLists),
+                    "SystemWiring : 'class RingSystem' has no link 'actionLists'"},
+        EmptiedLink{"SettingsMuteState", Emptied<SettingsSystem>(&SettingsSystemLinks::muteState),
+                    "SystemWiring : 'class SettingsSystem' has no link 'muteState'"},
+        EmptiedLink{"ScriptInput",
+                    [](const SystemManager& systems) {
+                      systems.GetSystem<LuaScriptSystem>()->apiLinks.input.reset();
+                    },
+                    "SystemWiring : 'class LuaScriptSystem' has no link 'input'"},
+        EmptiedLink{"MenuDocuments", Emptied<MenuManager>(&MenuManagerLinks::documents),
+                    "SystemWiring : 'class MenuManager' has no link 'documents'"},
+        EmptiedLink{"MenuEventHandler", Emptied<MenuManager>(&MenuManagerLinks::eventHandler),
+                    "SystemWiring : 'class MenuManager' has no link 'eventHandler'"}),
+    [](const testing::TestParamInfo<EmptiedLink>& info) { return info.param.name; });
 
 // The options menu's ranges reach the sound system's volumes, and a script's ShowHint the HUD.
 TEST_F(SystemWiring, VolumeRangesReachTheMixerAndScriptHintsTheHud) {
@@ -182,14 +252,33 @@ TEST_F(SystemWiring, ScriptHintsInTheBossLevelWaitForTheBoss) {
   EXPECT_EQ(first.text, "\"Press SHIFT to dash!\"");
 }
 
+// The menus' links that reach the engine itself go when the engine shuts the menu manager down,
+// so a menu manager held past the engine cannot call into it.
+TEST(GameShutdown, AMenuManagerHeldPastTheEngineKeepsNoLinkIntoIt) {
+  testing_support::ScopedTempHome home;
+  CreateUserFolders();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  StartEngine();
+  const auto menus = DECS::Instance().GetSystem<MenuManager>();
+  StopEngine();
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(menus, nullptr);
+  ASSERT_FALSE(DECS::HasInstance());
+  EXPECT_THAT(menus->MissingLinks(),
+              testing::IsSupersetOf({"mainMenu.clearMenuPause", "mainMenu.steadySeconds",
+                                     "hints.entityWithAliasExists"}));
+}
+
 // ---- A minimised window ----
 
 // Hands each frame of the game to the running game, noting first whether the update before it
 // queued any draw.
-class QueuedDrawWatch final : public FrameRenderer {
+class QueuedDrawWatch final {
  public:
   explicit QueuedDrawWatch(testing_support::RunningGame& game) : game(game) {}
-  void RenderFrame() override {
+  void RenderFrame() {
     queuedDraws = testing_support::GameRenderer().HasQueuedDraws();
     game.RenderFrame();
   }
@@ -221,7 +310,8 @@ TEST(MinimisedWindow, QueuesNoDrawAndDrawsNoFrameUntilRestored) {
   testing_support::RunningGame game;
   ASSERT_TRUE(game.ShowScene("main_menu_scene"));
   QueuedDrawWatch watch(game);
-  DECS::Instance().SetFrameRenderer(&watch);
+  const std::function<void()> gameFrameRender =
+      testing_support::ReplaceFrameRender([&watch] { watch.RenderFrame(); });
   GLFWwindow* window = glfwGetCurrentContext();
   const Renderer& renderer = testing_support::GameRenderer();
   const Framebuffer& scene = testing_support::GameRenderer().LayerFramebuffer(1);
@@ -244,7 +334,7 @@ TEST(MinimisedWindow, QueuesNoDrawAndDrawsNoFrameUntilRestored) {
   EXPECT_TRUE(watch.queuedDraws);
   EXPECT_EQ(renderer.DrawnFrameCount(), framesBefore + 1);
   EXPECT_GT(LitPixels(game.picture), 1000) << "the menu once the window is restored";
-  DECS::Instance().SetFrameRenderer(&game);
+  testing_support::ReplaceFrameRender(gameFrameRender);
 }
 
 // ---- Linking whichever systems are registered ----

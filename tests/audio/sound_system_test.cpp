@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/fmod/audio_layer.h"
@@ -36,8 +38,11 @@ class SoundSystemTest : public testing_support::EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     sound = systems->RegisterSystem<SoundSystem>().get();
-    actions = systems->RegisterSystem<ActionListSystem>().get();
-    sound->SetLinks({[this] { return focused; }, actions});
+    actions = systems->RegisterSystem<ActionListSystem>();
+    SoundSystemLinks links;
+    links.windowFocused = [this] { return focused; };
+    links.tweener = actions;
+    sound->SetLinks(std::move(links));
     sceneTimer.messaging = messaging;
     systems->AddChild(&sceneTimer);
     testing::internal::CaptureStdout();
@@ -91,7 +96,7 @@ class SoundSystemTest : public testing_support::EngineFixture {
   testing_support::TempFolder folder;
   SceneTimerStandIn sceneTimer{nullptr};
   SoundSystem* sound = nullptr;
-  ActionListSystem* actions = nullptr;
+  std::shared_ptr<ActionListSystem> actions;
   bool focused = true;
   std::string shortTone;
   std::string longTone;

@@ -40,17 +40,17 @@ class UnfreezableSystem : public CountingSystem {
 };
 
 // Stands in for the input system: answers whether input is recorded or replayed.
-class FakeInputSystem : public BaseSystem, public InputReplayState {
+class FakeInputSystem : public BaseSystem {
  public:
-  bool IsRecordingOrReplaying() const override { return replaying; }
+  bool IsRecordingOrReplaying() const { return replaying; }
   bool replaying = false;
 };
 
 // Stands in for the window: logs the frame brackets.
-class FakePlatformSystem : public BaseSystem, public FrameHost {
+class FakePlatformSystem : public BaseSystem {
  public:
-  void BeginFrame() override { log.push_back("begin"); }
-  void EndFrame() override { log.push_back("end"); }
+  void BeginFrame() { log.push_back("begin"); }
+  void EndFrame() { log.push_back("end"); }
   std::vector<std::string> log;
 };
 
@@ -168,7 +168,9 @@ TEST_F(DecsTest, RecordingOrReplayingInputForcesTheFixedStep) {
   testing::internal::CaptureStdout();
   auto input = systems->RegisterSystem<FakeInputSystem>();
   testing::internal::GetCapturedStdout();
-  decs->SetInputReplayState(input.get());
+  EngineLinks links;
+  links.recordingOrReplaying = [input] { return input->IsRecordingOrReplaying(); };
+  decs->SetLinks(std::move(links));
   input->replaying = true;
   Post("decs_timescale 2");
 
@@ -190,7 +192,10 @@ TEST_F(DecsTest, FrameIsBracketedByTheWindow) {
   testing::internal::CaptureStdout();
   auto platform = systems->RegisterSystem<FakePlatformSystem>();
   testing::internal::GetCapturedStdout();
-  decs->SetFrameHost(platform.get());
+  EngineLinks links;
+  links.beginFrame = [platform] { platform->BeginFrame(); };
+  links.endFrame = [platform] { platform->EndFrame(); };
+  decs->SetLinks(std::move(links));
   clock->Advance(0.01);
   decs->Update();
   EXPECT_THAT(platform->log, ElementsAre("begin", "end"));

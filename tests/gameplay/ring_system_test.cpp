@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "components/mesh_component.h"
 #include "components/physics.h"
@@ -28,7 +29,7 @@ class RingSystemTest : public testing_support::EngineFixture {
     components->RegisterComponent<Transform>();
     components->RegisterComponent<Physics>();
     components->RegisterComponent<MeshComponent>();
-    actions = systems->RegisterSystem<ActionListSystem>().get();
+    actions = systems->RegisterSystem<ActionListSystem>();
     rings = systems->RegisterSystem<RingSystem>().get();
     testing::internal::GetCapturedStdout();
     systems->AddChild(&recorder);
@@ -82,7 +83,7 @@ class RingSystemTest : public testing_support::EngineFixture {
   }
 
   ComponentManager* components = nullptr;
-  ActionListSystem* actions = nullptr;
+  std::shared_ptr<ActionListSystem> actions;
   RingSystem* rings = nullptr;
   std::vector<std::string> log;
   testing_support::RecordingReceiver recorder{"rec", 1, &log};

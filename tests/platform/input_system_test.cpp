@@ -463,7 +463,9 @@ TEST_F(InputRecordingTest, RecordedRunStepsTheMainLoopInFixedSixtiethsOfASecond)
   testing::internal::CaptureStdout();
   const auto input = systems->RegisterSystem<InputSystem>(std::make_unique<FakeInputSource>());
   testing::internal::GetCapturedStdout();
-  decs->SetInputReplayState(input.get());
+  EngineLinks links;
+  links.recordingOrReplaying = [input] { return input->IsRecordingOrReplaying(); };
+  decs->SetLinks(std::move(links));
   clock->Advance(0.05);
   decs->Update();
   EXPECT_EQ(decs->deltaTime, DECS::kFixedStep);

@@ -40,14 +40,17 @@ class PlatformSystemTest : public testing_support::EngineFixture {
   void Start(const std::string& settingsText) {
     std::ofstream(SettingsSystem::SettingsPath()) << settingsText;
     testing::internal::CaptureStdout();
-    const auto stored = systems->RegisterSystem<SettingsSystem>();
-    settings = stored.get();
-    platform = systems
-                   ->RegisterSystem<PlatformSystem>(PlatformSystem::Options{false, false},
-                                                    PlatformSystemLinks{stored})
-                   .get();
-    settings->SetLinks({.windowFullscreen = [this] { return platform->fullscreen; },
-                        .windowRect = [this] { return platform->WindowRect(); }});
+    PlatformSystemLinks windowSettings;
+    windowSettings.settings = systems->RegisterSystem<SettingsSystem>();
+    settings = windowSettings.settings.lock().get();
+    platform =
+        systems
+            ->RegisterSystem<PlatformSystem>(PlatformSystem::Options{false, false}, windowSettings)
+            .get();
+    SettingsSystemLinks window;
+    window.windowFullscreen = [this] { return platform->fullscreen; };
+    window.windowRect = [this] { return platform->WindowRect(); };
+    settings->SetLinks(std::move(window));
     startLog = testing::internal::GetCapturedStdout();
     ASSERT_NE(platform->window, nullptr);
   }
@@ -261,7 +264,9 @@ TEST_F(PlatformSystemTest, FirstFrameReportsTheViewportSizeAndLaterFramesOnlyCha
   Start(kWindowedSettings);
   Settle();
   std::vector<std::pair<int, int>> resizes;
-  platform->onViewportResized = [&](int width, int height) { resizes.emplace_back(width, height); };
+  PlatformSystemLinks links = platform->Links();
+  links.viewportResized = [&](int width, int height) { resizes.emplace_back(width, height); };
+  platform->SetLinks(std::move(links));
   platform->BeginFrame();
   platform->EndFrame();
   platform->BeginFrame();
@@ -285,7 +290,9 @@ TEST_F(PlatformSystemTest, AnIconifiedWindowHasNoAreaUntilItIsRestored) {
   Start(kWindowedSettings);
   Settle();
   std::vector<std::pair<int, int>> resizes;
-  platform->onViewportResized = [&](int width, int height) { resizes.emplace_back(width, height); };
+  PlatformSystemLinks links = platform->Links();
+  links.viewportResized = [&](int width, int height) { resizes.emplace_back(width, height); };
+  platform->SetLinks(std::move(links));
   platform->BeginFrame();
   using testing_support::WindowManagerState;
   testing_support::SetWindowManagerState(platform->window, WindowManagerState::Iconic);

@@ -253,12 +253,14 @@ TEST_F(SettingsSystemTest, SaveWritesEveryKeyInOrderWithTheSoundSystemsMuteFlag)
                     "WindowedPosition.X": 30, "WindowedPosition.Y": 40, "MuteAudio": 1,
                     "GraphicsMode": 2, "IsOrthographic": false, "GraphicsQuality": 1})");
   testing::internal::CaptureStdout();
-  SoundSystem* sound = systems->RegisterSystem<SoundSystem>().get();
+  const auto sound = systems->RegisterSystem<SoundSystem>();
   testing::internal::GetCapturedStdout();
   SoundSystemLinks stored;
-  stored.settings = settings;
+  stored.settings = systems->GetSystem<SettingsSystem>();
   sound->SetLinks(stored);
-  settings->SetMuteState(sound);
+  SettingsSystemLinks muteState = settings->Links();
+  muteState.muteState = sound;
+  settings->SetLinks(std::move(muteState));
   EXPECT_TRUE(sound->muted);
   sound->HandleMessage("unmute");
   EXPECT_FALSE(sound->muted);

@@ -32,7 +32,11 @@ class ScriptSystemFixture : public EngineFixture {
     }
     system = systems->RegisterSystem<LuaScriptSystem>(folder.path.string() + "/", limits);
     ::testing::internal::GetCapturedStdout();
-    decs->SetEntityScriptEraser(system.get());
+    EngineLinks links;
+    links.eraseEntityScripts = [scripts = system.get()](int entity) {
+      scripts->EraseEntityScripts(entity);
+    };
+    decs->SetLinks(std::move(links));
     system->lua.SetFunction("Log", [this](std::string text) { log.push_back(text); });
     system->lua.SetFunction("Destroy", [this](int entity) { decs->DestroyEntity(entity); });
     system->lua.SetFunction("Queue", [this](std::string message, int entity) {

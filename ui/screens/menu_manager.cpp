@@ -105,6 +105,12 @@ void MenuManager::Init() {
 void MenuManager::SetLinks(MenuManagerLinks value) {
   links = std::move(value);
   ApplyLinks();
+  if (initialised) return;
+  const auto documents = Documents();
+  initialised = documents != nullptr && EventHandler() != nullptr;
+  if (!initialised) return;
+  CreateMenus();
+  documents->HideAllDocuments();
 }
 
 void MenuManager::ApplyLinks() {
@@ -121,18 +127,8 @@ void MenuManager::ApplyLinks() {
   }
 }
 
-void MenuManager::Attach(std::shared_ptr<RMLSystem> documents,
-                         std::shared_ptr<RMLEventHandler> handler) {
-  rmlSystem = std::move(documents);
-  eventHandler = std::move(handler);
-  initialised = rmlSystem != nullptr && eventHandler != nullptr;
-  if (!initialised) return;
-  CreateMenus();
-  rmlSystem->HideAllDocuments();
-}
-
 void MenuManager::DetachDocuments() {
-  Shutdown();
+  ReleaseDocuments();
   hud.reset();
   initialised = false;
 }
@@ -143,21 +139,23 @@ void MenuManager::CreateMenus() {
   AddMenu(kPauseMenu, std::make_shared<PauseMenu>());
   hud = std::make_shared<GameHUD>();
   ApplyLinks();
-  if (rmlSystem == nullptr) return;
-  hud->SetDocumentHost(HostOf(rmlSystem));
-  if (Rml::Context* context = rmlSystem->GetContext()) hud->LoadDocument(context, eventHandler);
+  const auto documents = Documents();
+  if (documents == nullptr) return;
+  hud->SetDocumentHost(HostOf(documents));
+  if (Rml::Context* context = documents->GetContext()) hud->LoadDocument(context, EventHandler());
 }
 
 void MenuManager::AddMenu(int id, std::shared_ptr<BaseMenu> menu) {
   if (menu == nullptr) return;
   menus[id] = menu;
   ApplyLinks();
-  if (!initialised || rmlSystem == nullptr) return;
-  menu->SetDocumentHost(HostOf(rmlSystem));
-  Rml::Context* context = rmlSystem->GetContext();
+  const auto documents = Documents();
+  if (!initialised || documents == nullptr) return;
+  menu->SetDocumentHost(HostOf(documents));
+  Rml::Context* context = documents->GetContext();
   if (context == nullptr) return;
-  menu->LoadDocument(context, eventHandler);
-  if (menu->Document() != nullptr) rmlSystem->AddMenuDocument(menu->Document());
+  menu->LoadDocument(context, EventHandler());
+  if (menu->Document() != nullptr) documents->AddMenuDocument(menu->Document());
 }
 
 std::shared_ptr<BaseMenu> MenuManager::GetMenu(int id) const {
@@ -179,13 +177,15 @@ void MenuManager::ShowMenu(int id) {
   if (id == currentMenu && menuOpen) return;
   const auto menu = GetMenu(id);
   if (menu == nullptr) return;
-  Rml::Context* context = rmlSystem ? rmlSystem->GetContext() : nullptr;
-  if (menu->Document() == nullptr && context != nullptr) menu->LoadDocument(context, eventHandler);
-  if (rmlSystem) rmlSystem->HideMenuDocuments();
+  const auto documents = Documents();
+  Rml::Context* context = documents ? documents->GetContext() : nullptr;
+  if (menu->Document() == nullptr && context != nullptr)
+    menu->LoadDocument(context, EventHandler());
+  if (documents) documents->HideMenuDocuments();
   if (menu->Document() == nullptr) return;
   menu->Show();
   currentMenu = id;
-  if (rmlSystem) rmlSystem->AddMenuDocument(menu->Document());
+  if (documents) documents->AddMenuDocument(menu->Document());
   if (!menuOpen) Pause(id);
 }
 
@@ -199,8 +199,8 @@ void MenuManager::Pause(int id) {
 
 void MenuManager::Unpause() {
   if (!menuOpen) return;
-  if (rmlSystem) {
-    rmlSystem->HideMenuDocuments();
+  if (const auto documents = Documents()) {
+    documents->HideMenuDocuments();
     ShowHUD();
   }
   menuOpen = false;
@@ -238,11 +238,19 @@ void MenuManager::Update(float dt) {
   }
 }
 
+// The links go with the engine's shutdown: some of them reach the engine, which is destroyed
+// right after its systems shut down, however long this system is held.
 void MenuManager::Shutdown() {
+  ReleaseDocuments();
+  links = {};
+  ApplyLinks();
+}
+
+void MenuManager::ReleaseDocuments() {
   menuOpen = false;
   menus.clear();
-  rmlSystem.reset();
-  eventHandler.reset();
+  links.documents.reset();
+  links.eventHandler.reset();
 }
 
 // Messages --------------------------------------------------------------------------------------
@@ -329,7 +337,8 @@ void MenuManager::OnSceneLoad(const std::string& scene) {
 }
 
 void MenuManager::MenuInit() {
-  Rml::Context* context = rmlSystem ? rmlSystem->GetContext() : nullptr;
+  const auto documents = Documents();
+  Rml::Context* context = documents ? documents->GetContext() : nullptr;
   if (context == nullptr) return;
   for (const auto& [id, menu] : menus) {
     if (menu) menu->FindDocument(context);
@@ -338,7 +347,8 @@ void MenuManager::MenuInit() {
 }
 
 void MenuManager::ReloadMenus() {
-  Rml::Context* context = rmlSystem ? rmlSystem->GetContext() : nullptr;
+  const auto documents = Documents();
+  Rml::Context* context = documents ? documents->GetContext() : nullptr;
   for (const auto& [id, menu] : menus) {
     if (menu) menu->ReloadDocument(context);
   }
@@ -578,7 +588,7 @@ std::vector<std::string> MenuManager::MissingLinks() const {
       {"mainMenu.moveCursor", static_cast<bool>(links.mainMenu.moveCursor)},
       {"mainMenu.setCursorHidden", static_cast<bool>(links.mainMenu.setCursorHidden)},
       {"mainMenu.steadySeconds", static_cast<bool>(links.mainMenu.steadySeconds)},
-      {"documents", rmlSystem != nullptr},
-      {"eventHandler", eventHandler != nullptr},
+      {"documents", !links.documents.expired()},
+      {"eventHandler", !links.eventHandler.expired()},
   });
 }

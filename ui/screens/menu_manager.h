@@ -8,8 +8,8 @@
 // forwards to the HUD's operations.
 //
 //   auto menus = systems.RegisterSystem<MenuManager>();
-//   menus->SetLinks(links);                    // input, settings and the volume receivers
-//   menus->Attach(rmlSystem, eventHandler);    // builds and loads the menus and the HUD
+//   menus->SetLinks(links);   // input, settings, the volume receivers and the RML systems:
+//                             // with the RML systems, builds and loads the menus and the HUD
 //
 // Two states: menus open (`menuOpen`: HUD hidden, mouse free, the current menu updates) and
 // playing (menu documents hidden, HUD shown and updated, mouse locked). While the pause menu
@@ -73,6 +73,10 @@ struct MenuManagerLinks {
   MenuSettingsLinks settings;
   // The main menu's reach into the game (HUD, scenes, weather, cursor).
   MainMenuLinks mainMenu;
+  // The RML system, on whose context the menus and the HUD load their documents (once it
+  // runs), and the event handler their documents' events go to.
+  std::weak_ptr<RMLSystem> documents;
+  std::weak_ptr<RMLEventHandler> eventHandler;
 };
 
 // A boss as "boss_is_spawned" names it.
@@ -96,12 +100,11 @@ class MenuManager : public BaseSystem {
   void Update(float dt) override;
   void Shutdown() override;
 
-  // Applies to the menus made afterwards and to those that exist.
+  // Applies to the menus made afterwards and to those that exist. The first links with both
+  // the RML system and the event handler build the menus and the HUD and hide every document.
   void SetLinks(MenuManagerLinks value);
+  const MenuManagerLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override;
-  // Takes the RML system and the event handler; with both, builds the menus and the HUD and
-  // hides every document.
-  void Attach(std::shared_ptr<RMLSystem> documents, std::shared_ptr<RMLEventHandler> handler);
 
   // Lets go of the menus, the HUD and the RML systems, before the document library shuts down;
   // menu and HUD words then do nothing.
@@ -150,10 +153,13 @@ class MenuManager : public BaseSystem {
   void ReloadMenus();
   float RunSeconds() const;
   void ApplyLinks();
+  // Lets go of the menus and the RML systems.
+  void ReleaseDocuments();
+  // The linked RML system and event handler while they exist.
+  std::shared_ptr<RMLSystem> Documents() const { return links.documents.lock(); }
+  std::shared_ptr<RMLEventHandler> EventHandler() const { return links.eventHandler.lock(); }
 
   MenuManagerLinks links;
-  std::shared_ptr<RMLSystem> rmlSystem;
-  std::shared_ptr<RMLEventHandler> eventHandler;
   std::map<int, std::shared_ptr<BaseMenu>> menus;
   std::shared_ptr<GameHUD> hud;
 };

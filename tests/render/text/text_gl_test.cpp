@@ -107,7 +107,9 @@ class TextGlTest : public testing_support::RenderTestScene {
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
     renderer = std::make_unique<Renderer>(*cache);
     decs->SetResourceProvider(cache.get());
-    decs->SetFrameRenderer(renderer.get());
+    EngineLinks links;
+    links.renderFrame = [frame = renderer.get()] { frame->RenderFrame(); };
+    decs->SetLinks(std::move(links));
     layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
     glyphs = std::make_unique<TeeDrawQueue>(*renderer);
     spriteTexts = std::make_unique<TeeCanvas>(*layerCanvas);
@@ -117,7 +119,7 @@ class TextGlTest : public testing_support::RenderTestScene {
   }
 
   void TearDown() override {
-    decs->SetFrameRenderer(nullptr);
+    decs->SetLinks({});
     decs->SetResourceProvider(nullptr);
     layerCanvas.reset();
     renderer.reset();

@@ -53,6 +53,8 @@ class MainMenuTest : public menu_test::MenuEngine {
     managerLinks.settings.fullscreen = [this] { return fullscreenSetting; };
     managerLinks.settings.muteAudio = [this] { return muteSetting; };
     managerLinks.mainMenu = std::move(links);
+    managerLinks.documents = documents;
+    managerLinks.eventHandler = handler;
     menus->SetLinks(std::move(managerLinks));
     menu = OpenMenu<MainMenu>(MenuManager::kMainMenu);
     ASSERT_NE(menu, nullptr);

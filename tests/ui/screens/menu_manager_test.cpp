@@ -448,7 +448,9 @@ TEST_F(MenuManagerTest, EveryVolumeWordKeepsItsVolumeBetweenZeroAndOne) {
 
 TEST_F(MenuManagerTest, WithoutTheRmlSystemsNothingIsMadeAndWordsDoNothing) {
   MenuManager alone;
-  alone.Attach(nullptr, handler);
+  MenuManagerLinks withoutDocuments;
+  withoutDocuments.eventHandler = handler;
+  alone.SetLinks(withoutDocuments);
   EXPECT_FALSE(alone.initialised);
   EXPECT_EQ(alone.HUD(), nullptr);
   for (const char* message : {"menu_transition 1", "show_main_menu", "reload_menus", "menu_init",

@@ -87,8 +87,9 @@ class MenuEngine : public testing_support::EngineFixture {
     links.settings.fullscreen = [this] { return fullscreenSetting; };
     links.settings.windowedResolution = [this] { return windowedSize; };
     links.settings.muteAudio = [this] { return muteSetting; };
+    links.documents = documents;
+    links.eventHandler = handler;
     menus->SetLinks(std::move(links));
-    menus->Attach(documents, handler);
   }
 
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "audio/sound_emitter_system.h"
 #include "audio/sound_system.h"
 #include "components/camera.h"
 #include "components/component_registration.h"
@@ -27,14 +28,25 @@
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
+#include "gameplay/grass_system.h"
+#include "gameplay/particle_system.h"
 #include "gameplay/ring_system.h"
 #include "gameplay/weather_system.h"
+#include "gameplay/wind_system.h"
+#include "physics/collision_system.h"
+#include "physics/physics_system.h"
+#include "physics/tilemap_system.h"
 #include "platform/input_slots.h"
 #include "platform/input_system.h"
 #include "platform/settings_system.h"
 #include "render/camera_system.h"
 #include "render/framebuffer.h"
+#include "render/post_processing.h"
+#include "render/render_context.h"
 #include "render/renderer.h"
+#include "render/sprite_text_system.h"
+#include "render/standard_entity_renderer.h"
+#include "render/ttf_system.h"
 #include "scene/scene_system.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
@@ -45,6 +57,7 @@
 #include "tween/action_list_system.h"
 #include "ui/game_hud.h"
 #include "ui/menu_manager.h"
+#include "ui/rml_system.h"
 // Xlib last: its macros (None, Bool, Status...) break other headers.
 #include "tests/support/x_window_state.h"
 
@@ -96,32 +109,121 @@ TEST_F(SystemWiring, ScriptsSeeTheSceneStackAndTheTileGroups) {
   EXPECT_EQ(eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
 }
 
+// Empties the link `member` of `owner`, keeping its other links.
+template <typename Owner, typename Links, typename Link>
+void EmptyLink(Owner& owner, Link Links::*member) {
+  Links links = owner.Links();
+  links.*member = Link{};
+  owner.SetLinks(std::move(links));
+}
+
+// A start-up adjustment that empties one link of a registered system.
+template <typename System, typename Links, typename Link>
+LinkAdjustment WithoutSystemLink(Link Links::*member) {
+  return
+      [member](const SystemManager& systems) { EmptyLink(*systems.GetSystem<System>(), member); };
+}
+
+// A start-up adjustment that empties one link of the render context's renderer or
+// post-processing chain.
+template <typename Owner, typename Links, typename Link>
+LinkAdjustment WithoutContextLink(Owner& (RenderContext::*owner)(), Link Links::*member) {
+  return [owner, member](const SystemManager&) {
+    EmptyLink((RenderContext::Current()->*owner)(), member);
+  };
+}
+
+// A link the whole game is started with empty, and the line that names it.
+struct EmptiedLink {
+  const char* name;
+  LinkAdjustment emptyIt;
+  const char* reported;
+};
+
+void PrintTo(const EmptiedLink& link, std::ostream* out) { *out << link.name; }
+
+class WholeGameWiring : public testing::TestWithParam<EmptiedLink> {};
+
 // Wired as a whole, the game does not start with a link left empty: start-up stops with a line
 // naming the system and the link, and what was built is taken down (another start follows in
 // the next test).
-TEST(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
+TEST_P(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
   testing_support::ScopedTempHome home;
   CreateUserFolders();
-  const LinkAdjustment withoutRainFade = [](const SystemManager& systems) {
-    const auto weather = systems.GetSystem<WeatherSystem>();
-    WeatherSystemLinks links = weather->Links();
-    links.fadeOutChannels = nullptr;
-    weather->SetLinks(std::move(links));
-  };
   std::string error = "(started)";
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   try {
-    StartEngine(withoutRainFade);
+    StartEngine(GetParam().emptyIt);
   } catch (const std::runtime_error& failure) {
     error = failure.what();
   }
   AbandonStart();
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(error, "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'");
+  EXPECT_EQ(error, std::string("SystemWiring : ") + GetParam().reported);
   EXPECT_FALSE(DECS::HasInstance());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WholeGameWiring,
+    testing::Values(
+        EmptiedLink{"RainFade",
+                    WithoutSystemLink<WeatherSystem>(&WeatherSystemLinks::fadeOutChannels),
+                    "'class WeatherSystem' has no link 'fadeOutChannels'"},
+        EmptiedLink{
+            "EntityDraws",
+            WithoutSystemLink<StandardEntityRenderer>(&StandardEntityRendererLinks::drawQueue),
+            "'class StandardEntityRenderer' has no link 'drawQueue'"},
+        EmptiedLink{"TextGlyphs", WithoutSystemLink<TTFSystem>(&TTFSystemLinks::drawQueue),
+                    "'class TTFSystem' has no link 'drawQueue'"},
+        EmptiedLink{"PhysicsArrows",
+                    WithoutSystemLink<PhysicsSystem>(&PhysicsSystemLinks::drawQueue),
+                    "'class PhysicsSystem' has no link 'drawQueue'"},
+        EmptiedLink{"Tiles", WithoutSystemLink<TilemapSystem>(&TilemapSystemLinks::drawQueue),
+                    "'class TilemapSystem' has no link 'drawQueue'"},
+        EmptiedLink{"ColliderOutlines",
+                    WithoutSystemLink<CollisionSystem>(&CollisionSystemLinks::drawQueue),
+                    "'class CollisionSystem' has no link 'drawQueue'"},
+        EmptiedLink{"TileGroups",
+                    WithoutSystemLink<CollisionSystem>(&CollisionSystemLinks::isGroupCollidable),
+                    "'class CollisionSystem' has no link 'isGroupCollidable'"},
+        EmptiedLink{"EmitterCircles",
+                    WithoutSystemLink<SoundEmitterSystem>(&SoundEmitterSystemLinks::drawQueue),
+                    "'class SoundEmitterSystem' has no link 'drawQueue'"},
+        EmptiedLink{"Particles", WithoutSystemLink<ParticleSystem>(&ParticleSystemLinks::drawQueue),
+                    "'class ParticleSystem' has no link 'drawQueue'"},
+        EmptiedLink{"SpriteTexts",
+                    WithoutSystemLink<SpriteTextSystem>(&SpriteTextSystemLinks::renderer),
+                    "'class SpriteTextSystem' has no link 'renderer'"},
+        EmptiedLink{"GrassGpu", WithoutSystemLink<GrassSystem>(&GrassSystemLinks::resources),
+                    "'class GrassSystem' has no link 'resources'"},
+        EmptiedLink{"WindGpu", WithoutSystemLink<WindSystem>(&WindSystemLinks::resources),
+                    "'class WindSystem' has no link 'resources'"},
+        EmptiedLink{"DocumentDrawing",
+                    WithoutSystemLink<RMLSystem>(&RMLSystemLinks::renderInterface),
+                    "'class RMLSystem' has no link 'renderInterface'"},
+        EmptiedLink{"DocumentClock", WithoutSystemLink<RMLSystem>(&RMLSystemLinks::documentClock),
+                    "'class RMLSystem' has no link 'documentClock'"},
+        EmptiedLink{"RendererCameras",
+                    WithoutContextLink(&RenderContext::GetRenderer, &RendererLinks::cameras),
+                    "'class Renderer' has no link 'cameras'"},
+        EmptiedLink{"RendererLights",
+                    WithoutContextLink(&RenderContext::GetRenderer, &RendererLinks::lights),
+                    "'class Renderer' has no link 'lights'"},
+        EmptiedLink{
+            "SceneLayerDrawers",
+            WithoutContextLink(&RenderContext::GetRenderer, &RendererLinks::sceneLayerDrawers),
+            "'class Renderer' has no link 'sceneLayerDrawers'"},
+        EmptiedLink{
+            "SceneFade",
+            WithoutContextLink(&RenderContext::PostProcessing, &PostProcessingLinks::sceneFade),
+            "'class PostProcessingChain' has no link 'sceneFade'"},
+        EmptiedLink{"ScreentoneAnchor",
+                    WithoutContextLink(&RenderContext::PostProcessing,
+                                       &PostProcessingLinks::cameraPosition),
+                    "'class PostProcessingChain' has no link 'cameraPosition'"}),
+    [](const testing::TestParamInfo<EmptiedLink>& info) { return std::string(info.param.name); });
 
 // The options menu's ranges reach the sound system's volumes, and a script's ShowHint the HUD.
 TEST_F(SystemWiring, VolumeRangesReachTheMixerAndScriptHintsTheHud) {

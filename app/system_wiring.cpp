@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
 #include "engine/system_manager.h"
+#include "engine/type_name.h"
 #include "gameplay/grass_system.h"
 #include "gameplay/particle_system.h"
 #include "gameplay/ring_system.h"
@@ -57,6 +60,24 @@ std::function<Result()> WhileAlive(const std::shared_ptr<System>& system, Result
     const auto locked = weak.lock();
     return locked ? read(*locked) : absent;
   };
+}
+
+// Sets one of the system's links, keeping the others.
+template <typename System, typename Links, typename Link>
+void ReplaceLink(System& system, Link Links::*member, std::type_identity_t<Link> value) {
+  Links links = system.Links();
+  links.*member = std::move(value);
+  system.SetLinks(std::move(links));
+}
+
+// Empties the system's link `member` (the others stay) when the render context goes, for links
+// into the context: the system lets go of what the context is about to destroy.
+template <typename System, typename Links, typename Link>
+void DropLinkAtTeardown(RenderContext& context, const std::shared_ptr<System>& system,
+                        Link Links::*member) {
+  context.AddTeardownStep([weak = std::weak_ptr<System>(system), member] {
+    if (const auto locked = weak.lock()) ReplaceLink(*locked, member, Link{});
+  });
 }
 
 // Whether the action became pressed / was let go in the input's last update.
@@ -151,22 +172,32 @@ void WireWindow(const std::shared_ptr<PlatformSystem>& platform, RenderContext& 
   });
 }
 
-// The system queues its draws on the renderer until the render context goes; nothing when the
-// system is missing.
+// The system queues its draws on the renderer (its link `drawQueue`, the others kept) until the
+// render context goes; nothing when the system is missing.
 template <typename Drawer>
 void QueueDrawsOnRenderer(RenderContext& context, const std::shared_ptr<Drawer>& drawer) {
   if (drawer == nullptr) return;
-  drawer->SetDrawQueue(&context.GetRenderer());
-  context.AddTeardownStep([drawer] { drawer->SetDrawQueue(nullptr); });
+  using Links = std::remove_cvref_t<decltype(drawer->Links())>;
+  ReplaceLink(*drawer, &Links::drawQueue, &context.GetRenderer());
+  DropLinkAtTeardown(context, drawer, &Links::drawQueue);
 }
 
-// The systems that queue draws and the renderer's view of cameras and lights.
+// The renderer's view of cameras and lights and what it draws into the scene layer (the grass,
+// then the wind's view), and the systems that draw through it.
 void WireDrawing(RenderContext& context, const SystemManager& systems) {
-  context.GetRenderer().UseSystems(systems.GetSystem<CameraSystem>(),
-                                   systems.GetSystem<LightSystem>());
+  RendererLinks drawing;
+  drawing.cameras = systems.GetSystem<CameraSystem>();
+  drawing.lights = systems.GetSystem<LightSystem>();
+  if (const auto grass = systems.GetSystem<GrassSystem>()) {
+    drawing.sceneLayerDrawers.push_back(grass.get());
+  }
+  if (const auto wind = systems.GetSystem<WindSystem>()) {
+    drawing.sceneLayerDrawers.push_back(wind.get());
+  }
+  context.GetRenderer().SetLinks(std::move(drawing));
   if (const auto spriteText = systems.GetSystem<SpriteTextSystem>()) {
-    spriteText->SetRenderer(&context.GetRenderer());
-    context.AddTeardownStep([spriteText] { spriteText->SetRenderer(nullptr); });
+    ReplaceLink(*spriteText, &SpriteTextSystemLinks::renderer, &context.GetRenderer());
+    DropLinkAtTeardown(context, spriteText, &SpriteTextSystemLinks::renderer);
   }
   QueueDrawsOnRenderer(context, systems.GetSystem<StandardEntityRenderer>());
   QueueDrawsOnRenderer(context, systems.GetSystem<TTFSystem>());
@@ -186,12 +217,13 @@ std::function<glm::vec3()> SceneCameraPosition(const std::shared_ptr<CameraSyste
 // The post-processing chain follows the scene fade and the scene camera.
 void WirePostProcessing(RenderContext& context, const std::shared_ptr<SceneSystem>& scenes,
                         const std::shared_ptr<CameraSystem>& cameras) {
-  PostProcessingChain& chain = context.PostProcessing();
+  PostProcessingLinks links;
   if (scenes != nullptr) {
-    chain.SetSceneFadeSource(
-        WhileAlive(scenes, 0.0f, [](const SceneSystem& system) { return system.sceneTimer; }));
+    links.sceneFade =
+        WhileAlive(scenes, 0.0f, [](const SceneSystem& system) { return system.sceneTimer; });
   }
-  if (cameras != nullptr) chain.SetCameraPositionSource(SceneCameraPosition(cameras));
+  if (cameras != nullptr) links.cameraPosition = SceneCameraPosition(cameras);
+  context.PostProcessing().SetLinks(std::move(links));
 }
 
 // The scene system's fades, pause-menu switch, graphics mode and settings documents.
@@ -251,7 +283,7 @@ std::function<bool(int)> TileGroupCollidable(const std::shared_ptr<TilemapSystem
 
 // Collision asks the tile world which tile groups are solid.
 void WireTileWorld(CollisionSystem& collision, const std::shared_ptr<TilemapSystem>& tilemap) {
-  collision.SetTileWorld({.isGroupCollidable = TileGroupCollidable(tilemap)});
+  ReplaceLink(collision, &CollisionSystemLinks::isGroupCollidable, TileGroupCollidable(tilemap));
 }
 
 // Sound banks load through the sound system; emitters draw their debug circles on the renderer.
@@ -276,22 +308,20 @@ void WireParticles(RenderContext& context, const std::shared_ptr<ParticleSystem>
   QueueDrawsOnRenderer(context, particles);
 }
 
-// The grass grows and presses on the render context's GL context and draws into the scene
-// layer (before the wind's view); it rests at graphics quality 0.
+// The grass grows and presses on the render context's GL context (the renderer draws it into
+// the scene layer); it rests at graphics quality 0. Its buffers go before the context.
 void WireGrass(RenderContext& context, const std::shared_ptr<GrassSystem>& grass,
                const std::shared_ptr<SettingsSystem>& settings) {
-  grass->SetLinks({.graphicsQuality = GraphicsQualitySource(settings)});
-  grass->AttachGpu(context.Resources());
-  context.GetRenderer().AddSceneLayerDrawer(grass.get());
-  context.AddTeardownStep([grass] { grass->ReleaseGpu(); });
+  grass->SetLinks(
+      {.graphicsQuality = GraphicsQualitySource(settings), .resources = &context.Resources()});
+  DropLinkAtTeardown(context, grass, &GrassSystemLinks::resources);
 }
 
-// The wind computes its grid on the render context's GL context and draws its view into the
-// scene layer; its buffers go before the context.
+// The wind computes its grid on the render context's GL context (the renderer draws its view
+// into the scene layer); its buffers go before the context.
 void WireWind(RenderContext& context, const std::shared_ptr<WindSystem>& wind) {
-  wind->AttachGpu(context.Resources());
-  context.GetRenderer().AddSceneLayerDrawer(wind.get());
-  context.AddTeardownStep([wind] { wind->ReleaseGpu(); });
+  wind->SetLinks({.resources = &context.Resources()});
+  DropLinkAtTeardown(context, wind, &WindSystemLinks::resources);
 }
 
 // The weather spawns into the current scene, steers the wind and fades the rain ambience.
@@ -383,15 +413,20 @@ void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& syst
         WhileAlive(menus, static_cast<Rml::ElementDocument*>(nullptr),
                    [](MenuManager& system) { return system.OpenMenuDocument(); });
   }
-  documents->SetLinks(std::move(links));
   auto documentTime = std::make_shared<EngineClockDocumentTime>(decs);
-  Rml::SetSystemInterface(documentTime.get());
-  documents->AttachRenderInterface(ui.get());
+  links.renderInterface = ui.get();
+  links.documentClock = documentTime.get();
+  documents->SetLinks(std::move(links));
   decs.SetDocumentLoader(documents.get());
-  context.AddTeardownStep([documents, ui, documentTime, &decs] {
+  // The library shuts down when its interfaces are dropped; they live until then.
+  context.AddTeardownStep([weak = std::weak_ptr<RMLSystem>(documents), ui, documentTime, &decs] {
     decs.SetDocumentLoader(nullptr);
-    documents->AttachRenderInterface(nullptr);
-    Rml::SetSystemInterface(nullptr);
+    if (const auto system = weak.lock()) {
+      RMLSystemLinks remaining = system->Links();
+      remaining.renderInterface = nullptr;
+      remaining.documentClock = nullptr;
+      system->SetLinks(std::move(remaining));
+    }
     ui->Close();
   });
 }
@@ -566,14 +601,14 @@ void LinkCameras(CameraSystem& cameras, const std::shared_ptr<PlatformSystem>& p
 
 // Sprite texts are laid out in the window's reference height.
 void LinkSpriteTexts(SpriteTextSystem& texts, const std::shared_ptr<PlatformSystem>& platform) {
-  SpriteTextSystemLinks links;
+  std::function<float()> referenceHeight;
   if (platform != nullptr) {
-    links.referenceHeight = [window = std::weak_ptr<PlatformSystem>(platform)] {
+    referenceHeight = [window = std::weak_ptr<PlatformSystem>(platform)] {
       const auto system = window.lock();
       return system ? system->referenceHeight : 720.0f;
     };
   }
-  texts.SetLinks(std::move(links));
+  ReplaceLink(texts, &SpriteTextSystemLinks::referenceHeight, std::move(referenceHeight));
 }
 
 // The hands sit at the corners of the UI camera (layer 2) and stay still in the main menu; the
@@ -636,10 +671,10 @@ void LinkLuaApi(LuaScriptSystem& scripts, const std::shared_ptr<InputSystem>& in
 }
 
 // "SystemWiring : '<owner>' has no link '<link>'" for each of the owner's missing links.
-void AddMissingLinkLines(const std::string& owner, const std::vector<std::string>& missing,
+void AddMissingLinkLines(std::string_view owner, const std::vector<std::string>& missing,
                          std::vector<std::string>& lines) {
   for (const std::string& link : missing) {
-    lines.push_back("SystemWiring : '" + owner + "' has no link '" + link + "'");
+    lines.push_back("SystemWiring : '" + std::string(owner) + "' has no link '" + link + "'");
   }
 }
 
@@ -724,8 +759,11 @@ void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjus
   if (adjustLinks) adjustLinks(systems);
 
   std::vector<std::string> missing;
-  AddMissingLinkLines("DECS", decs.MissingLinks(), missing);
+  AddMissingLinkLines(TypeName<DECS>(), decs.MissingLinks(), missing);
   for (std::string& line : MissingLinkLines(systems)) missing.push_back(std::move(line));
+  AddMissingLinkLines(TypeName<Renderer>(), context.GetRenderer().MissingLinks(), missing);
+  AddMissingLinkLines(TypeName<PostProcessingChain>(), context.PostProcessing().MissingLinks(),
+                      missing);
   if (missing.empty()) return;
   std::string report;
   for (const std::string& line : missing) report += (report.empty() ? "" : "\n") + line;

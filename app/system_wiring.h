@@ -12,7 +12,7 @@
 // (BaseSystem::MissingLinks), one line per link:
 //   SystemWiring : 'class RingSystem' has no link 'actionLists'
 // For the whole game (WireSystems) such a link, or an empty link of the engine loop (named
-// 'DECS'), stops start-up with those lines; on a partial set of systems (LinkSystems) the
+// 'class DECS'), stops start-up with those lines; on a partial set of systems (LinkSystems) the
 // systems' lines are reported on standard error.
 //
 // Every callback made here holds the system it reaches weakly (it does nothing, or answers as
@@ -31,8 +31,8 @@ using LinkAdjustment = std::function<void(const SystemManager&)>;
 // Links the registered game systems to each other, to the engine loop and to the render
 // context (which gets the teardown steps of everything that holds on to it), and the links
 // LinkSystems fills. Throws std::runtime_error naming each system and link left empty, one
-// line each: the whole game is expected, and a system that is missing leaves the links to it
-// empty.
+// line each (the context's renderer and post-processing chain are checked as the systems are):
+// the whole game is expected, and a system that is missing leaves the links to it empty.
 void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjustLinks = {});
 
 // The links between systems that need no render context: the settings and the window, the

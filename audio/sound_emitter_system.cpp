@@ -103,7 +103,7 @@ void SoundEmitterSystem::Render() {
     const Transform* transform = components->GetComponent<Transform>(entity);
     const SoundEmitter* emitter = components->GetComponent<SoundEmitter>(entity);
     const int index = walked++;
-    if (transform == nullptr || emitter == nullptr || drawQueue == nullptr) return;
+    if (transform == nullptr || emitter == nullptr || links.drawQueue == nullptr) return;
     const bool lit = index == highlighted;
     auto circle = [&](float radius, float height, int texture) {
       DrawRequest draw;
@@ -112,7 +112,7 @@ void SoundEmitterSystem::Render() {
       draw.textureA = texture;
       const glm::vec3 at(transform->_position.x, height, transform->_position.z);
       draw.model = glm::scale(glm::translate(glm::mat4(1.0f), at), glm::vec3(2.0f * radius));
-      drawQueue->QueueDraw(draw);
+      links.drawQueue->QueueDraw(draw);
     };
     circle(emitter->_outerRadius, lit ? 0.2f : 0.0f, lit ? redCircle : plainCircle);
     circle(emitter->_innerRadius, lit ? 0.3f : 0.1f, lit ? blueCircle : plainCircle);

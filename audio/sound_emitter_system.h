@@ -25,6 +25,13 @@ class DrawQueue;
 class EntityManager;
 class MessagingManager;
 
+// What the emitters are handed by the composition root.
+struct SoundEmitterSystemLinks {
+  // Where the debug draw goes (the renderer in the game); not owned. Dropped before the render
+  // context goes: nothing is drawn then.
+  DrawQueue* drawQueue = nullptr;
+};
+
 class SoundEmitterSystem : public BaseSystem {
  public:
   SoundEmitterSystem();
@@ -36,10 +43,10 @@ class SoundEmitterSystem : public BaseSystem {
   // The debug draw, while it is switched on.
   void Render() override;
 
-  // Where the debug draw goes; without a queue nothing is drawn.
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  void SetLinks(SoundEmitterSystemLinks value) { links = value; }
+  const SoundEmitterSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+    return UnfilledLinks({{"drawQueue", links.drawQueue != nullptr}});
   }
 
   bool debugDraw = false;
@@ -53,7 +60,7 @@ class SoundEmitterSystem : public BaseSystem {
   ComponentManager* components = nullptr;
   EntityManager* entityManager = nullptr;
   MessagingManager* messaging = nullptr;
-  DrawQueue* drawQueue = nullptr;
+  SoundEmitterSystemLinks links;
   int quadMesh = -1;
   int debugMaterial = -1;
   int redCircle = -1;

@@ -96,7 +96,8 @@ class ParticleDrawWorld {
     const QuietStdout quiet;
     particleSystem = setup.systems().RegisterSystem<ParticleSystem>();
     particleSystem->Seed(5);
-    particleSystem->SetDrawQueue(&setup.renderer());
+    particleSystem->SetLinks(
+        {.graphicsQuality = {}, .cameraPosition = {}, .drawQueue = &setup.renderer()});
 
     ResourceCache& cache = setup.cache();
     ParticleRandom random(3);

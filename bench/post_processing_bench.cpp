@@ -84,7 +84,7 @@ class PostProcessingWorld {
     targets = std::make_unique<RendererTargets>(*renderer);
     chain = std::make_unique<PostProcessingChain>(*targets, *cache);
     renderer->SetPostProcessing(chain.get());
-    chain->SetSceneFadeSource([] { return 0.5f; });
+    chain->SetLinks({.sceneFade = [] { return 0.5f; }, .cameraPosition = {}});
     quad = std::make_unique<GpuMesh>(
         cache->MeshAt(cache->GetMesh("./GAME/Assets/Meshes/FramebufferMesh.txt")));
     composite = cache->GetShaderById(cache->GetShader(

@@ -90,16 +90,18 @@ class EffectsWorld {
                           0.03f}) {
     grassSystem = setup.systems().RegisterSystem<GrassSystem>();
     windSystem = setup.systems().RegisterSystem<WindSystem>();
-    grassSystem->AttachGpu(setup.cache());
-    windSystem->AttachGpu(setup.cache());
-    setup.renderer().AddSceneLayerDrawer(grassSystem.get());
+    grassSystem->SetLinks({.graphicsQuality = {}, .resources = &setup.cache()});
+    windSystem->SetLinks({.resources = &setup.cache()});
+    RendererLinks drawing = setup.renderer().Links();
+    drawing.sceneLayerDrawers.push_back(grassSystem.get());
+    setup.renderer().SetLinks(std::move(drawing));
     map = setup.AddEntity("Tilemap", Transform({}, {}, {2.0f, 1.0f, 2.0f}), Tilemap());
   }
 
   // The systems give their GPU objects back before the set-up takes the renderer and context.
   ~EffectsWorld() {
-    grassSystem->ReleaseGpu();
-    windSystem->ReleaseGpu();
+    grassSystem->SetLinks({});
+    windSystem->SetLinks({});
   }
 
   BenchRenderSetup setup;

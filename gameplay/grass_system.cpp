@@ -78,7 +78,7 @@ void GrassSystem::Init() {
 }
 
 bool GrassSystem::Active() const {
-  return engine != nullptr && cache != nullptr &&
+  return engine != nullptr && links.resources != nullptr &&
          (!links.graphicsQuality || links.graphicsQuality() > 0);
 }
 
@@ -170,7 +170,7 @@ void GrassSystem::CreateMapBuffers(const Tilemap& map) {
 int GrassSystem::NeutralTexture() {
   // White: full density and full height where a layer has no map of its own.
   const std::uint8_t white[] = {255, 255, 255, 255};
-  return cache->CreateTexture(1, 1, white, kNeutralTextureName);
+  return links.resources->CreateTexture(1, 1, white, kNeutralTextureName);
 }
 
 void GrassSystem::PublishMapValues() const {
@@ -183,8 +183,9 @@ void GrassSystem::PublishMapValues() const {
 }
 
 void GrassSystem::GrowLayers(const Tilemap& map, bool creating) {
-  Shader* clear = CachedProgram(*cache, {}, {}, kClearShaderPath);
-  Shader* grow = CachedProgram(*cache, {}, {}, kGrowShaderPath);
+  ResourceCache& cache = *links.resources;
+  Shader* clear = CachedProgram(cache, {}, {}, kClearShaderPath);
+  Shader* grow = CachedProgram(cache, {}, {}, kGrowShaderPath);
   GlobalUniforms& globals = engine->globalUniforms;
   const std::size_t tiles = static_cast<std::size_t>(mapWidth) * static_cast<std::size_t>(mapDepth);
   for (std::size_t i = 0; i < map._foliageData.size(); ++i) {
@@ -194,7 +195,7 @@ void GrassSystem::GrowLayers(const Tilemap& map, bool creating) {
       layer.density = std::clamp(foliage._maxDensity, 0, kMaxDensity);
       layer.capacity = BladeCapacity(tiles, layer.density);
       layer.blades.Create(layer.capacity * kBladeFloats + 1);
-      layer.mesh = std::make_unique<GpuMesh>(cache->MeshAt(cache->GetMesh(foliage._meshPath)));
+      layer.mesh = std::make_unique<GpuMesh>(cache.MeshAt(cache.GetMesh(foliage._meshPath)));
       const std::array<std::uint32_t, 5> command = {layer.mesh->IndexCount(), 0u, 0u, 0u, 0u};
       layer.indirect.Create(std::span<const std::uint32_t>(command));
       layers.push_back(std::move(layer));
@@ -260,7 +261,7 @@ void GrassSystem::Update(float dt) {
   pressers.BindBase(gpu_slots::kGrassPressers);
   UploadPressers();
 
-  Shader* press = CachedProgram(*cache, {}, {}, kPressShaderPath);
+  Shader* press = CachedProgram(*links.resources, {}, {}, kPressShaderPath);
   if (press == nullptr) return;
   press->Use();
   press->ApplyGlobalUniforms(engine->globalUniforms);
@@ -296,7 +297,7 @@ void GrassSystem::DrawGrass(Renderer& renderer) {
   if (!Active() || !enabled || !hasMap) return;
   const MapView view = FindMap(*engine);
   if (view.map == nullptr) return;
-  Shader* shader = CachedProgram(*cache, kVertexShaderPath, kFragmentShaderPath, {});
+  Shader* shader = CachedProgram(*links.resources, kVertexShaderPath, kFragmentShaderPath, {});
   if (shader == nullptr) return;
   shader->Use();
   pressCells.BindBase(gpu_slots::kGrassPressCells);
@@ -332,21 +333,28 @@ void GrassSystem::DrawGrass(Renderer& renderer) {
   renderer.SetCullingEnabled(culling);
 }
 
-void GrassSystem::ReleaseGpu() {
+void GrassSystem::SetLinks(GrassSystemLinks value) {
+  if (value.resources != links.resources) ReleaseGpuObjects();
+  links = std::move(value);
+}
+
+void GrassSystem::ReleaseGpuObjects() {
   layers.clear();
   disabledTiles.Release();
   tileHeights.Release();
   pressCells.Release();
   pressers.Release();
   hasMap = false;
-  cache = nullptr;
 }
 
-void GrassSystem::Shutdown() { ReleaseGpu(); }
+void GrassSystem::Shutdown() {
+  ReleaseGpuObjects();
+  links.resources = nullptr;
+}
 
 std::vector<std::string> GrassSystem::MissingLinks() const {
   return UnfilledLinks({
       {"graphicsQuality", static_cast<bool>(links.graphicsQuality)},
-      {"gpu", cache != nullptr},
+      {"resources", links.resources != nullptr},
   });
 }

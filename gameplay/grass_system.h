@@ -25,7 +25,8 @@
 //                                   is no number makes the message do nothing
 //   GrassSystem_Toggle | gst        grass on / off (the buffers stay)
 //
-// GPU work only happens between AttachGpu and ReleaseGpu (which runs before the context goes).
+// GPU work only happens while the resource cache is linked; the link is dropped before the GL
+// context goes, and the system's buffers go with it.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,10 @@ class Transform;
 struct GrassSystemLinks {
   // The settings' graphics quality; unset reads as full quality.
   std::function<int()> graphicsQuality;
+  // The render context's resource cache (programs, meshes, textures), whose GL context is current
+  // whenever the system runs; not owned. Set, the system works on the GPU; dropped or replaced,
+  // it first deletes every buffer and layer mesh it made.
+  ResourceCache* resources = nullptr;
 };
 
 class GrassSystem : public BaseSystem, public SceneLayerDrawer {
@@ -77,7 +82,7 @@ class GrassSystem : public BaseSystem, public SceneLayerDrawer {
   // Registers the signature {Transform, TagContainer} and creates the grass's global values.
   void Init() override;
   void Update(float dt) override;
-  // Releases the GPU buffers.
+  // Releases the GPU buffers and lets go of the resource cache.
   void Shutdown() override;
 
   // Draws every layer's blades into the bound framebuffer (the scene layer), culling off
@@ -85,13 +90,9 @@ class GrassSystem : public BaseSystem, public SceneLayerDrawer {
   void DrawGrass(Renderer& renderer);
   void DrawIntoSceneLayer(Renderer& renderer) override { DrawGrass(renderer); }
 
-  void SetLinks(GrassSystemLinks newLinks) { links = std::move(newLinks); }
+  void SetLinks(GrassSystemLinks newLinks);
+  const GrassSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override;
-  // Lets the system use the current GL context from now on, with programs, meshes and textures
-  // from `resources` (which must stay until ReleaseGpu).
-  void AttachGpu(ResourceCache& resources) { cache = &resources; }
-  // Deletes every buffer and layer mesh; no GL work afterwards.
-  void ReleaseGpu();
 
   // Blades one layer's buffer can hold on a map of `tiles` tiles with `density` per side.
   static std::size_t BladeCapacity(std::size_t tiles, int density);
@@ -128,11 +129,11 @@ class GrassSystem : public BaseSystem, public SceneLayerDrawer {
   void UploadPressers();
   void PublishMapValues() const;
   int NeutralTexture();
+  // Deletes every buffer and layer mesh.
+  void ReleaseGpuObjects();
 
   DECS* engine = nullptr;
   GrassSystemLinks links;
-  // Set between AttachGpu and ReleaseGpu: GPU work happens only then.
-  ResourceCache* cache = nullptr;
   bool hasMap = false;
   int mapWidth = 0;
   int mapDepth = 0;

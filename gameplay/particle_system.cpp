@@ -154,7 +154,7 @@ void ParticleSystem::Update(float dt) {
 }
 
 void ParticleSystem::Render() {
-  if (Resting() || drawQueue == nullptr) return;
+  if (Resting() || links.drawQueue == nullptr) return;
   ComponentManager* components = componentManager.get();
   if (components == nullptr) return;
   static const glm::mat4 kFlatRotation = FlatParticleRotation();
@@ -210,7 +210,7 @@ void ParticleSystem::Render() {
         draw.cellOffset = sheetCell;
         draw.textureA = sharedTexture;
       }
-      drawQueue->QueueDraw(draw);
+      links.drawQueue->QueueDraw(draw);
     }
   });
 }
@@ -219,6 +219,6 @@ std::vector<std::string> ParticleSystem::MissingLinks() const {
   return UnfilledLinks({
       {"graphicsQuality", static_cast<bool>(links.graphicsQuality)},
       {"cameraPosition", static_cast<bool>(links.cameraPosition)},
-      {"drawQueue", drawQueue != nullptr},
+      {"drawQueue", links.drawQueue != nullptr},
   });
 }

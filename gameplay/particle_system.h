@@ -33,6 +33,9 @@ struct ParticleSystemLinks {
   // The scene camera's position, around which FoliageMap emitters scatter; unset reads as the
   // origin.
   std::function<glm::vec3()> cameraPosition;
+  // Where the particles are queued (the renderer in the game); not owned. Dropped before the
+  // render context goes: nothing is drawn then.
+  DrawQueue* drawQueue = nullptr;
 };
 
 class ParticleSystem : public BaseSystem {
@@ -48,8 +51,8 @@ class ParticleSystem : public BaseSystem {
   void Render() override;
 
   void SetLinks(ParticleSystemLinks newLinks) { links = std::move(newLinks); }
+  const ParticleSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override;
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
   // Replaces the random engine's seed (tests want the same particles every run).
   void Seed(std::uint32_t seed) { random = ParticleRandom(seed); }
 
@@ -74,7 +77,6 @@ class ParticleSystem : public BaseSystem {
   // Kept from Init: looking a manager up by name costs an allocation per call.
   std::shared_ptr<ComponentManager> componentManager;
   std::shared_ptr<EntityManager> entityManager;
-  DrawQueue* drawQueue = nullptr;
   ParticleSystemLinks links;
   ParticleRandom random{0u};
   std::vector<int> finishedBursts;

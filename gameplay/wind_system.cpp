@@ -87,7 +87,7 @@ void WindSystem::ReadMap() {
   mapHeight = static_cast<int>(tilemap->height);
   const Transform* transform = components->GetComponent<Transform>(map);
   mapScale = transform != nullptr ? transform->_scale.x : 1.0f;
-  if (cache == nullptr) return;
+  if (links.resources == nullptr) return;
   const std::size_t words =
       static_cast<std::size_t>(mapWidth) * static_cast<std::size_t>(mapHeight) * kWordsPerTile + 1;
   windGrid.Create(words);
@@ -112,7 +112,7 @@ void WindSystem::Update(float /*dt*/) {
   // The grass writes its layers' maximum into the same value while drawing; the wind's own
   // passes read 1.
   engine->globalUniforms.floats["maxWindSpeed"] = 1.0f;
-  if (cache != nullptr) Dispatch();
+  if (links.resources != nullptr) Dispatch();
 }
 
 void WindSystem::UploadEmitters() {
@@ -135,14 +135,15 @@ void WindSystem::Dispatch() {
   windGrid.BindBase(gpu_slots::kWindGrid);
   if (!windGrid.IsValid() || mapWidth <= 0 || mapHeight <= 0) return;
 
-  Shader* shader = CachedProgram(*cache, {}, {}, kComputeShaderPath);
+  Shader* shader = CachedProgram(*links.resources, {}, {}, kComputeShaderPath);
   if (shader == nullptr) return;
   shader->Use();
   shader->ApplyGlobalUniforms(engine->globalUniforms);
   shader->SetInt("mapWidth", mapWidth);
   shader->SetInt("mapHeight", mapHeight);
   shader->SetFloat("mapScale", mapScale);
-  const int noise = cache->GetTexture(kNoiseTexturePath, GL_NEAREST, GL_NEAREST, GL_REPEAT);
+  const int noise =
+      links.resources->GetTexture(kNoiseTexturePath, GL_NEAREST, GL_NEAREST, GL_REPEAT);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(std::max(noise, 0)));
   // One work group of 4 x 4 samples per tile, in two dimensions: a map side is at most 4096
@@ -153,11 +154,12 @@ void WindSystem::Dispatch() {
 }
 
 void WindSystem::DrawWindView(Renderer& renderer) {
-  if (!viewWind || cache == nullptr || !windGrid.IsValid() || engine == nullptr) return;
-  Shader* shader = CachedProgram(*cache, kViewVertexPath, kViewFragmentPath, {});
+  if (!viewWind || links.resources == nullptr || !windGrid.IsValid() || engine == nullptr) return;
+  ResourceCache& cache = *links.resources;
+  Shader* shader = CachedProgram(cache, kViewVertexPath, kViewFragmentPath, {});
   if (shader == nullptr) return;
   if (lineMesh == nullptr) {
-    lineMesh = std::make_unique<GpuMesh>(cache->MeshAt(cache->GetMesh(kLineMeshPath)));
+    lineMesh = std::make_unique<GpuMesh>(cache.MeshAt(cache.GetMesh(kLineMeshPath)));
   }
   if (!lineMesh->Bind()) return;
   const float lineWidth = renderer.LineWidth();
@@ -175,11 +177,18 @@ void WindSystem::DrawWindView(Renderer& renderer) {
   glBindVertexArray(0);
 }
 
-void WindSystem::ReleaseGpu() {
+void WindSystem::SetLinks(WindSystemLinks value) {
+  if (value.resources != links.resources) ReleaseGpuObjects();
+  links = value;
+}
+
+void WindSystem::ReleaseGpuObjects() {
   windGrid.Release();
   emitterBuffer.Release();
   lineMesh.reset();
-  cache = nullptr;
 }
 
-void WindSystem::Shutdown() { ReleaseGpu(); }
+void WindSystem::Shutdown() {
+  ReleaseGpuObjects();
+  links.resources = nullptr;
+}

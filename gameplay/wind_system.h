@@ -15,9 +15,9 @@
 //   WindSystem_SetScrollStrength | wssss f    scroll strength := f; a word that is no finite
 //                                             number is ignored
 //
-// GPU work (buffers, programs, the dispatch and the view) only happens once AttachGpu was
-// called with a current GL context, and stops at ReleaseGpu, which must run before the context
-// goes. Without it the system still walks and packs its emitters.
+// GPU work (buffers, programs, the dispatch and the view) only happens while the resource cache
+// is linked; the link is dropped before the GL context goes, and the system's buffers go with it.
+// Without it the system still walks and packs its emitters.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -34,6 +34,14 @@
 
 class DECS;
 class GpuMesh;
+
+// What the wind is handed by the composition root.
+struct WindSystemLinks {
+  // The render context's resource cache (programs, meshes, textures), whose GL context is current
+  // whenever the system runs; not owned. Set, the system works on the GPU; dropped or replaced,
+  // it first deletes the grid and emitter buffers and the line mesh.
+  ResourceCache* resources = nullptr;
+};
 
 class WindSystem : public BaseSystem, public SceneLayerDrawer {
  public:
@@ -56,20 +64,17 @@ class WindSystem : public BaseSystem, public SceneLayerDrawer {
   // Registers the signature {Transform, WindEmitter} and sets the wind's global shader values.
   void Init() override;
   void Update(float dt) override;
-  // Releases the GPU objects.
+  // Releases the GPU objects and lets go of the resource cache.
   void Shutdown() override;
 
   // Scroll strength of the gust noise; "windDirection" := strength * scroll direction.
   void SetScrollStrength(float strength);
 
-  // Lets the system use the current GL context from now on, with programs, meshes and textures
-  // from `resources` (which must stay until ReleaseGpu).
-  void AttachGpu(ResourceCache& resources) { cache = &resources; }
+  void SetLinks(WindSystemLinks value);
+  const WindSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"gpu", cache != nullptr}});
+    return UnfilledLinks({{"resources", links.resources != nullptr}});
   }
-  // Deletes the grid and emitter buffers and the line mesh; no GL work afterwards.
-  void ReleaseGpu();
 
   // Draws the grid as one line per sample while the view is on (into the bound framebuffer),
   // the line width set through `renderer` meanwhile.
@@ -93,10 +98,11 @@ class WindSystem : public BaseSystem, public SceneLayerDrawer {
   void ReadMap();
   void Dispatch();
   void UploadEmitters();
+  // Deletes the grid and emitter buffers and the line mesh.
+  void ReleaseGpuObjects();
 
   DECS* engine = nullptr;
-  // Set between AttachGpu and ReleaseGpu: GPU work happens only then.
-  ResourceCache* cache = nullptr;
+  WindSystemLinks links;
   int mapWidth = 0;
   int mapHeight = 0;
   float mapScale = 1.0f;

@@ -193,7 +193,7 @@ void CollisionSystem::BuildTiles() {
       scale = transform._scale;
     }
   }
-  BuildTileColliders(tiles, map, model, scale, tileWorld.isGroupCollidable);
+  BuildTileColliders(tiles, map, model, scale, links.isGroupCollidable);
   tilesBuilt = true;
 }
 
@@ -537,7 +537,7 @@ void CollisionSystem::Update(float) {
 }
 
 void CollisionSystem::Render() {
-  if (!debugDraw || drawQueue == nullptr || engine == nullptr) return;
+  if (!debugDraw || links.drawQueue == nullptr || engine == nullptr) return;
   const auto components = engine->GetManager<ComponentManager>();
   const auto* colliders = components != nullptr ? components->GetArray<Collider>() : nullptr;
   const auto* transforms = components != nullptr ? components->GetArray<Transform>() : nullptr;
@@ -545,8 +545,8 @@ void CollisionSystem::Render() {
   const glm::vec3 white(1.0f);
   const auto outline = [&](const glm::vec3& position, const glm::vec3& scale, int texture) {
     const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), position), scale);
-    drawQueue->QueueDraw(physics_debug::Draw(quadMesh, debugMaterial, texture,
-                                             physics_debug::LayFlat(model), white));
+    links.drawQueue->QueueDraw(physics_debug::Draw(quadMesh, debugMaterial, texture,
+                                                   physics_debug::LayFlat(model), white));
   };
   for (const int entity : entities) {
     const Collider& collider = colliders->At(entity);

@@ -72,6 +72,15 @@ void ResolveCircleBox(CollisionBody& circle, const CollisionBody& box);
 void CircleImpulse(CollisionBody& a, CollisionBody& b);
 }  // namespace collision
 
+// What the collision system is handed by the composition root.
+struct CollisionSystemLinks {
+  // Whether the tile world's cells of a group collide (a lowered group's do not).
+  GroupCollidable isGroupCollidable;
+  // Where the debug outlines go (the renderer in the game); not owned. Dropped before the render
+  // context goes: nothing is drawn then.
+  DrawQueue* drawQueue = nullptr;
+};
+
 class CollisionSystem : public BaseSystem {
  public:
   static constexpr const char* kQuadMeshPath = "./GAME/Assets/Meshes/DefaultQuad.txt";
@@ -82,24 +91,16 @@ class CollisionSystem : public BaseSystem {
   static constexpr const char* kTileTexturePath =
       "./GAME/Assets/Textures/Debug/debug_collider_tile.png";
 
-  // What the collision system needs of the tile world; filled by the composition root.
-  struct TileWorld {
-    // Whether the cells of a group collide; unset, every group does.
-    GroupCollidable isGroupCollidable;
-  };
-
   void HandleMessage(const std::string& message) override;
   void Init() override;
   void Update(float dt) override;
   void Render() override;
 
-  void SetTileWorld(TileWorld world) { tileWorld = std::move(world); }
-  // Where the debug outlines go; not owned. Unset, nothing is drawn.
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  void SetLinks(CollisionSystemLinks value) { links = std::move(value); }
+  const CollisionSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks(
-        {{"drawQueue", drawQueue != nullptr},
-         {"tileWorld.isGroupCollidable", static_cast<bool>(tileWorld.isGroupCollidable)}});
+    return UnfilledLinks({{"isGroupCollidable", static_cast<bool>(links.isGroupCollidable)},
+                          {"drawQueue", links.drawQueue != nullptr}});
   }
 
   // Rebuilds the tile colliders now, or at the end of the pass that is running.
@@ -124,8 +125,7 @@ class CollisionSystem : public BaseSystem {
   void EndPass();
 
   DECS* engine = nullptr;
-  DrawQueue* drawQueue = nullptr;
-  TileWorld tileWorld;
+  CollisionSystemLinks links;
   TileColliderList tiles;
   bool tilesBuilt = false;
   bool inPass = false;

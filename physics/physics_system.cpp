@@ -159,7 +159,7 @@ void PhysicsSystem::Update(float dt) {
 }
 
 void PhysicsSystem::Render() {
-  if (!debugDraw || drawQueue == nullptr || engine == nullptr) return;
+  if (!debugDraw || links.drawQueue == nullptr || engine == nullptr) return;
   const auto components = engine->GetManager<ComponentManager>();
   const auto* bodies = components != nullptr ? components->GetArray<Physics>() : nullptr;
   const auto* transforms = components != nullptr ? components->GetArray<Transform>() : nullptr;
@@ -177,7 +177,7 @@ void PhysicsSystem::Render() {
     for (const auto& arrow : arrows) {
       glm::mat4 model;
       if (!DebugArrowModel(position, arrow.direction, model)) continue;
-      drawQueue->QueueDraw(
+      links.drawQueue->QueueDraw(
           physics_debug::Draw(arrowMesh, debugMaterial, whiteTexture, model, arrow.colour));
     }
   }

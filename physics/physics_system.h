@@ -46,6 +46,13 @@ void IntegrateBody(Physics& body, Transform& transform, float dt);
 // `direction`, placed at `position`. False when there is nothing to draw.
 bool DebugArrowModel(const glm::vec3& position, const glm::vec3& direction, glm::mat4& model);
 
+// What the physics system is handed by the composition root.
+struct PhysicsSystemLinks {
+  // Where the debug arrows go (the renderer in the game); not owned. Dropped before the render
+  // context goes: nothing is drawn then.
+  DrawQueue* drawQueue = nullptr;
+};
+
 class PhysicsSystem : public BaseSystem {
  public:
   static constexpr const char* kArrowMeshPath = "./GAME/Assets/Models/debug_arrow.txt";
@@ -58,17 +65,17 @@ class PhysicsSystem : public BaseSystem {
   void Update(float dt) override;
   void Render() override;
 
-  // Where the debug arrows go; not owned. Unset, nothing is drawn.
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  void SetLinks(PhysicsSystemLinks value) { links = value; }
+  const PhysicsSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+    return UnfilledLinks({{"drawQueue", links.drawQueue != nullptr}});
   }
 
   bool debugDraw = false;
 
  private:
   DECS* engine = nullptr;
-  DrawQueue* drawQueue = nullptr;
+  PhysicsSystemLinks links;
   int arrowMesh = -1;
   int whiteTexture = -1;
   int debugMaterial = -1;

@@ -555,7 +555,7 @@ void TilemapSystem::DrawMap(const MapView& view) {
     draw.material = static_cast<int>(slot[3]);
     draw.model = cellModel;
     draw.layer = kDrawLayer;
-    drawQueue->QueueDraw(draw);
+    links.drawQueue->QueueDraw(draw);
   };
 
   for (unsigned int row = 0; row < map.height; ++row) {
@@ -583,6 +583,6 @@ void TilemapSystem::Render() {
     if (view.map == nullptr) continue;
     engine->globalUniforms.vec2Values["tilemapDimensions"] =
         glm::vec2(static_cast<float>(view.map->width), static_cast<float>(view.map->height));
-    if (drawQueue != nullptr) DrawMap(view);
+    if (links.drawQueue != nullptr) DrawMap(view);
   }
 }

@@ -64,6 +64,13 @@ struct TileGroup {
   float timer = 0.0f;
 };
 
+// What the tile map system is handed by the composition root.
+struct TilemapSystemLinks {
+  // Where the tiles go (the renderer in the game); not owned. Dropped before the render context
+  // goes: nothing is drawn then.
+  DrawQueue* drawQueue = nullptr;
+};
+
 class TilemapSystem : public BaseSystem {
  public:
   static constexpr int kGroupCount = 16;
@@ -75,10 +82,10 @@ class TilemapSystem : public BaseSystem {
   void Update(float dt) override;
   void Render() override;
 
-  // Where the tiles go; not owned. Unset, nothing is drawn.
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  void SetLinks(TilemapSystemLinks value) { links = value; }
+  const TilemapSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+    return UnfilledLinks({{"drawQueue", links.drawQueue != nullptr}});
   }
 
   // The group record of an id 0..15; null for any other id.
@@ -138,7 +145,7 @@ class TilemapSystem : public BaseSystem {
   MessagingManager* Messaging() const;
 
   DECS* engine = nullptr;
-  DrawQueue* drawQueue = nullptr;
+  TilemapSystemLinks links;
   std::array<TileGroup, kGroupCount> groups{};
   float loweredHeight = -7.0f;
   float raiseDuration = 2.0f;

@@ -12,10 +12,10 @@
 #include "engine/decs.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
+#include "engine/unfilled_links.h"
 #include "render/gl/gpu_binding_slots.h"
 #include "render/gl/gpu_mesh.h"
 #include "render/gl/instanced_mesh.h"
-#include "render/gl/shader.h"
 #include "render/resource_cache.h"
 #include "render/systems/camera_system.h"
 #include "render/systems/light_system.h"
@@ -118,13 +118,14 @@ Renderer::Renderer(ResourceCache& cache) : cache(cache) {
 
 Renderer::~Renderer() = default;
 
-void Renderer::UseSystems(std::weak_ptr<CameraSystem> cameras, std::weak_ptr<LightSystem> lights) {
-  cameraSystem = std::move(cameras);
-  lightSystem = std::move(lights);
-}
-
-void Renderer::AddSceneLayerDrawer(SceneLayerDrawer* drawer) {
-  if (drawer != nullptr) sceneLayerDrawers.push_back(drawer);
+std::vector<std::string> Renderer::MissingLinks() const {
+  const auto& drawers = links.sceneLayerDrawers;
+  return UnfilledLinks({
+      {"cameras", !links.cameras.expired()},
+      {"lights", !links.lights.expired()},
+      {"sceneLayerDrawers",
+       !drawers.empty() && std::find(drawers.begin(), drawers.end(), nullptr) == drawers.end()},
+  });
 }
 
 void Renderer::LoadCompositeResources() {
@@ -271,7 +272,7 @@ void Renderer::Render() {
     if (layer == 1 && wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     DrawOpaqueQueue(layer);
     if (layer == 1) {
-      for (SceneLayerDrawer* drawer : sceneLayerDrawers) drawer->DrawIntoSceneLayer(*this);
+      for (SceneLayerDrawer* drawer : links.sceneLayerDrawers) drawer->DrawIntoSceneLayer(*this);
     }
   }
   for (int layer = 1; layer < LayerCount(); ++layer) {
@@ -355,13 +356,13 @@ bool Renderer::OverwrittenBeforeRead(int layer) const {
 
 void Renderer::PrepareLayer(int layer, std::span<const int> programs) {
   GlobalUniforms& globals = DECS::Instance().globalUniforms;
-  if (const auto cameras = cameraSystem.lock()) {
+  if (const auto cameras = links.cameras.lock()) {
     cameras->UploadCameraUniforms(cameras->HasLayerCamera(layer) ? layer : 1, globals);
   } else {
     CameraSystem::UploadClipSpaceUniforms(globals);
   }
   BindLayer(layer);
-  if (const auto lights = lightSystem.lock()) lights->UploadLights(layer, globals);
+  if (const auto lights = links.lights.lock()) lights->UploadLights(layer, globals);
 
   for (const int program : programs) {
     Shader* shader = cache.GetShaderById(program);
@@ -380,7 +381,7 @@ void Renderer::DrawOpaqueQueue(int layer) {
 
 void Renderer::SortTransparent(int layer) {
   glm::vec3 cameraPosition(0.0f);
-  if (const auto cameras = cameraSystem.lock()) {
+  if (const auto cameras = links.cameras.lock()) {
     if (const LayerCamera* camera = cameras->FindLayerCamera(layer))
       cameraPosition = camera->position;
   }

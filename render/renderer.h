@@ -142,6 +142,16 @@ class SceneLayerDrawer {
   virtual void DrawIntoSceneLayer(Renderer& renderer) = 0;
 };
 
+// What the renderer draws with besides its queues; app/ fills it.
+struct RendererLinks {
+  // The camera and light systems whose values each layer uses, held weakly; once they are gone,
+  // layers are drawn in clip space and the light values stay as they are.
+  std::weak_ptr<CameraSystem> cameras;
+  std::weak_ptr<LightSystem> lights;
+  // Drawn into the scene layer after its opaque draws, in this order (not owned; none null).
+  std::vector<SceneLayerDrawer*> sceneLayerDrawers;
+};
+
 class Renderer : public MessageReciever, public DrawQueue {
  public:
   using FramebufferLayer = ::FramebufferLayer;
@@ -217,13 +227,13 @@ class Renderer : public MessageReciever, public DrawQueue {
   // layers have no area, nothing is queued and no frame is drawn.
   void Resize(int width, int height);
 
-  // The camera and light systems whose values each layer uses; with none, layers are drawn in
-  // clip space and the light values stay as they are.
-  void UseSystems(std::weak_ptr<CameraSystem> cameras, std::weak_ptr<LightSystem> lights);
+  void SetLinks(RendererLinks value) { links = std::move(value); }
+  const RendererLinks& Links() const { return links; }
+  // The links not filled: a camera or light system that is not there (or gone), no scene-layer
+  // drawer or a null one.
+  std::vector<std::string> MissingLinks() const;
   // The post-processing chain (not owned; null: no passes).
   void SetPostProcessing(LayerPostProcessing* chain) { postProcessing = chain; }
-  // Drawn into the scene layer after its opaque draws, in the order added (not owned).
-  void AddSceneLayerDrawer(SceneLayerDrawer* drawer);
 
   // The cache the queued draws' handles refer to.
   ResourceCache& Resources() const { return cache; }
@@ -308,9 +318,7 @@ class Renderer : public MessageReciever, public DrawQueue {
   float lineWidth = 1.0f;
   float widestLine = 1.0f;
 
-  std::weak_ptr<CameraSystem> cameraSystem;
-  std::weak_ptr<LightSystem> lightSystem;
+  RendererLinks links;
   LayerPostProcessing* postProcessing = nullptr;
-  std::vector<SceneLayerDrawer*> sceneLayerDrawers;
 };
 DECLARE_TYPE_NAME(class, Renderer);

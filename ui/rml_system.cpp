@@ -43,22 +43,24 @@ void RMLSystem::Init() {
   }
   documentBasePath = kDocumentBasePath;
   initialised = true;
-  if (renderInterface != nullptr) StartLibrary();
+  if (links.renderInterface != nullptr) StartLibrary();
 }
 
-void RMLSystem::AttachRenderInterface(Rml::RenderInterface* value) {
-  if (value == nullptr) {
-    ShutdownLibrary();
-    renderInterface = nullptr;
-    return;
+void RMLSystem::SetLinks(RMLSystemLinks value) {
+  // Links that keep the render interface keep the library running as it is.
+  const bool renderSwitched = value.renderInterface != links.renderInterface;
+  if (renderSwitched) ShutdownLibrary();
+  links = std::move(value);
+  if (libraryRunning) {
+    Rml::SetSystemInterface(links.documentClock);
+  } else if (renderSwitched && initialised && links.renderInterface != nullptr) {
+    StartLibrary();
   }
-  if (libraryRunning) return;
-  renderInterface = value;
-  if (initialised) StartLibrary();
 }
 
 void RMLSystem::StartLibrary() {
-  Rml::SetRenderInterface(renderInterface);
+  Rml::SetRenderInterface(links.renderInterface);
+  Rml::SetSystemInterface(links.documentClock);
   if (!Rml::Initialise()) {
     std::printf("RMLSystem : the document library did not start\n");
     return;
@@ -82,6 +84,7 @@ void RMLSystem::ShutdownLibrary() {
   }
   Rml::Shutdown();
   Rml::SetRenderInterface(nullptr);
+  Rml::SetSystemInterface(nullptr);
   context = nullptr;
   libraryRunning = false;
   textShaderInstancer.reset();
@@ -306,6 +309,7 @@ std::vector<std::string> RMLSystem::MissingLinks() const {
       {"setCursorNormal", static_cast<bool>(links.setCursorNormal)},
       {"currentSceneName", static_cast<bool>(links.currentSceneName)},
       {"openMenuDocument", static_cast<bool>(links.openMenuDocument)},
-      {"renderInterface", renderInterface != nullptr},
+      {"renderInterface", links.renderInterface != nullptr},
+      {"documentClock", links.documentClock != nullptr},
   });
 }

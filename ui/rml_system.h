@@ -2,13 +2,14 @@
 // RMLSystem: the user-interface documents (menus and HUD) and the pause menu.
 //
 // The system owns the document library's one context, "main". It starts the library once a
-// render interface is attached (AttachRenderInterface; the composition root attaches the
-// renderer's), registers the game's two decorators ("text-shader", "shaded-image"), loads the
-// three game fonts and creates the context. Each update it sizes the context to the window,
-// updates it, feeds it the pointer, the wheel and the UI_INTERACT action as mouse button 0, and
-// opens or closes the pause menu on UI_BACK or when the window loses focus; each render it
-// brings the documents up to date with what changed since (the menus and the HUD update after
-// this system) and draws the context through the render interface.
+// render interface is linked (RMLSystemLinks; the composition root links the renderer's) and,
+// with it, installs the linked clock as the library's system interface; it registers the game's two
+// decorators ("text-shader", "shaded-image"), loads the three game fonts and creates the context.
+// Each update it sizes the context to the window, updates it, feeds it the pointer, the wheel and
+// the UI_INTERACT action as mouse button 0, and opens or closes the pause menu on UI_BACK or when
+// the window loses focus; each render it brings the documents up to date with what changed since
+// (the menus and the HUD update after this system) and draws the context through the render
+// interface.
 //
 // Documents are named by their path: a name beginning with "./" or "/" is used as it is, any
 // other is looked up under "./GAME/Assets/RML/". A document is loaded hidden the first time it
@@ -29,6 +30,8 @@
 //
 // Everything the system needs of the window, input, scenes and menus comes through
 // RMLSystemLinks; a missing link reads as "nothing" (no pointer move, not pressed, focused).
+// The library is started and shut down here only, and its render and system interfaces are set
+// and cleared with it.
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -45,6 +48,7 @@ namespace Rml {
 class Context;
 class ElementDocument;
 class RenderInterface;
+class SystemInterface;
 }  // namespace Rml
 
 class ImageShaderDecoratorInstancer;
@@ -68,6 +72,13 @@ struct RMLSystemLinks {
   std::function<std::string()> currentSceneName;
   // The document of the menu the menu manager has open, or null.
   std::function<Rml::ElementDocument*()> openMenuDocument;
+  // What the library draws through; not owned, alive until the library shuts down. Linked, the
+  // library starts (once Init has run); dropped or replaced, it shuts down first, its documents
+  // with it.
+  Rml::RenderInterface* renderInterface = nullptr;
+  // The library's system interface while it runs (the clock its animations and transitions run
+  // on, its log); not owned, alive until the library shuts down or the link changes.
+  Rml::SystemInterface* documentClock = nullptr;
 };
 
 class RMLSystem : public BaseSystem, public DocumentLoader {
@@ -84,11 +95,11 @@ class RMLSystem : public BaseSystem, public DocumentLoader {
   void Render() override;
   void Shutdown() override;
 
-  void SetLinks(RMLSystemLinks value) { links = std::move(value); }
+  // Starts or shuts down the library when the render interface link changes, and keeps the
+  // library's system interface on the clock link while it runs (see RMLSystemLinks).
+  void SetLinks(RMLSystemLinks value);
+  const RMLSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override;
-  // Starts the library with this interface (once Init has run); null shuts it down. The
-  // interface must stay alive until the library is shut down.
-  void AttachRenderInterface(Rml::RenderInterface* renderInterface);
   // Unloads every document and shuts the library down; nothing is drawn or loaded afterwards.
   void ShutdownLibrary();
 
@@ -139,7 +150,6 @@ class RMLSystem : public BaseSystem, public DocumentLoader {
   void Post(const char* message);
 
   RMLSystemLinks links;
-  Rml::RenderInterface* renderInterface = nullptr;
   Rml::Context* context = nullptr;
   bool initialised = false;
   bool libraryRunning = false;

@@ -69,7 +69,7 @@ class BenchRenderSetup {
     lights->Update(0.0f);
     cacheInstance = std::make_unique<ResourceCache>(MakeGlBackend());
     rendererInstance = std::make_unique<Renderer>(*cacheInstance);
-    rendererInstance->UseSystems(cameras, lights);
+    rendererInstance->SetLinks({.cameras = cameras, .lights = lights, .sceneLayerDrawers = {}});
   }
 
   ~BenchRenderSetup() {

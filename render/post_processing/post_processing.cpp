@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/unfilled_links.h"
 #include "render/gl/gpu_binding_slots.h"
-#include "render/gl/shader.h"
 #include "render/post_processing/pass_drawing.h"
 #include "render/post_processing/post_process_plan.h"
 #include "render/resource_cache.h"
@@ -97,7 +97,12 @@ void PostProcessingChain::ApplyPostProcessPass(const PostProcessPass& pass,
   }
 }
 
-float PostProcessingChain::SceneFade() const { return sceneFade ? sceneFade() : 0.0f; }
+float PostProcessingChain::SceneFade() const { return links.sceneFade ? links.sceneFade() : 0.0f; }
+
+std::vector<std::string> PostProcessingChain::MissingLinks() const {
+  return UnfilledLinks({{"sceneFade", static_cast<bool>(links.sceneFade)},
+                        {"cameraPosition", static_cast<bool>(links.cameraPosition)}});
+}
 
 void PostProcessingChain::ApplySinglePass(PassProgram& program, const PostProcessPass& pass,
                                           const Framebuffer& source, Framebuffer& target,
@@ -147,7 +152,7 @@ void PostProcessingChain::ApplyLayerTexturePass(PassProgram& program, int layer,
       shader->SetVec2("screenDimensions", SizeOf(source));
       shader->SetFloat("fTexSampleSize",
                        static_cast<float>(source.Height() / kScreentoneRowsOfDots));
-      shader->SetVec3("cameraPos", cameraPosition ? cameraPosition() : glm::vec3(0.0f));
+      shader->SetVec3("cameraPos", links.cameraPosition ? links.cameraPosition() : glm::vec3(0.0f));
       glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kScreentoneDots));
       glBindTexture(GL_TEXTURE_2D, particle >= 0 ? static_cast<GLuint>(particle) : 0u);
       shader->SetIntArray("inTextures[0]", 3, kUnits);

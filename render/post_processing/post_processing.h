@@ -27,7 +27,7 @@
 //   Posterization  I0 hue count, I1 saturation count, I2 lightness count, F0 hue shift (turns)
 //   Noir           as Posterization, plus the engine's global shader values
 //   ToneMapping    none
-//   Fade           F1..3 fade colour; the amount is the scene fade (SetSceneFadeSource); with
+//   Fade           F1..3 fade colour; the amount is the scene fade (PostProcessingLinks); with
 //                  no amount nothing is drawn, as the image would stay as it is
 //   Screentone     none; layer 5's drawing is the mask, GAME/Assets/Textures/Particles/
 //                  particle.png the dot, the scene camera's position anchors the pattern
@@ -61,7 +61,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "engine/type_name.h"
 #include "render/gl/framebuffer.h"
 #include "render/post_processing/pass_program.h"
 #include "render/post_processing/post_process_pass.h"
@@ -72,6 +75,14 @@
 
 class ResourceCache;
 class Shader;
+
+// What the passes read of the game; app/ fills it.
+struct PostProcessingLinks {
+  // The scene fade (0 shown .. 1 covered) the Fade pass uses; unset: 0.
+  std::function<float()> sceneFade;
+  // The scene camera's position the screentone pattern follows; unset: the origin.
+  std::function<glm::vec3()> cameraPosition;
+};
 
 class PostProcessingChain final : public LayerPostProcessing {
  public:
@@ -111,12 +122,10 @@ class PostProcessingChain final : public LayerPostProcessing {
   const PostProcessPipeline& Pipeline() const { return pipeline; }
   void SetPipeline(PostProcessPipeline lists) { pipeline = std::move(lists); }
 
-  // The scene fade (0 shown .. 1 covered) the Fade pass uses; unset: 0.
-  void SetSceneFadeSource(std::function<float()> source) { sceneFade = std::move(source); }
-  // The scene camera's position the screentone pattern follows; unset: the origin.
-  void SetCameraPositionSource(std::function<glm::vec3()> source) {
-    cameraPosition = std::move(source);
-  }
+  void SetLinks(PostProcessingLinks value) { links = std::move(value); }
+  const PostProcessingLinks& Links() const { return links; }
+  // "sceneFade" and "cameraPosition" while they are not set.
+  std::vector<std::string> MissingLinks() const;
 
  private:
   // Colour-only passes that draw the source once through their program.
@@ -136,8 +145,7 @@ class PostProcessingChain final : public LayerPostProcessing {
   PostProcessTargets& targets;
   ResourceCache& cache;
   PostProcessPipeline pipeline;
-  std::function<float()> sceneFade;
-  std::function<glm::vec3()> cameraPosition;
+  PostProcessingLinks links;
 
   FlorethChain floreth{cache};
   KernelPass kernelPass{cache};
@@ -155,3 +163,4 @@ class PostProcessingChain final : public LayerPostProcessing {
   std::optional<Framebuffer> layerWork;
   std::set<int> reportedGlowLayers;
 };
+DECLARE_TYPE_NAME(class, PostProcessingChain);

@@ -64,7 +64,7 @@ void StandardEntityRenderer::Init() {
 }
 
 void StandardEntityRenderer::Render() {
-  DrawQueue* queue = drawQueue;
+  DrawQueue* queue = links.drawQueue;
   if (queue == nullptr || engine == nullptr) return;
   const auto components = engine->GetManager<ComponentManager>();
   if (components == nullptr) return;

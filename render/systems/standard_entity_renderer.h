@@ -33,6 +33,13 @@ DrawRequest EntityDraw(bool billboard, bool gameUi, bool screentoneMask, const M
                        const MaterialComponent& material, const TextureComponent& texture,
                        const glm::mat4& model, float depthModifier, const glm::vec2& cellOffset);
 
+// What the entity renderer is handed by the composition root.
+struct StandardEntityRendererLinks {
+  // Where the draws go (the renderer in the game); not owned. Dropped before the render context
+  // goes: nothing is queued then.
+  DrawQueue* drawQueue = nullptr;
+};
+
 class StandardEntityRenderer : public BaseSystem {
  public:
   StandardEntityRenderer();
@@ -40,14 +47,14 @@ class StandardEntityRenderer : public BaseSystem {
   void Init() override;
   void Render() override;
 
-  // Where the draws go; not owned. Unset, they go to the Renderer when it exists.
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  void SetLinks(StandardEntityRendererLinks value) { links = value; }
+  const StandardEntityRendererLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+    return UnfilledLinks({{"drawQueue", links.drawQueue != nullptr}});
   }
 
  private:
   DECS* engine = nullptr;
-  DrawQueue* drawQueue = nullptr;
+  StandardEntityRendererLinks links;
 };
 DECLARE_TYPE_NAME(class, StandardEntityRenderer);

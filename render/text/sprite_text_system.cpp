@@ -278,9 +278,14 @@ void SpriteTextSystem::Init() {
   }
 }
 
-void SpriteTextSystem::SetRenderer(Renderer* renderer) {
-  layerCanvas.reset();
-  if (renderer != nullptr) layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
+void SpriteTextSystem::SetLinks(SpriteTextSystemLinks value) {
+  if (value.renderer != links.renderer) {
+    layerCanvas.reset();
+    if (value.renderer != nullptr) {
+      layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*value.renderer);
+    }
+  }
+  links = std::move(value);
 }
 
 void SpriteTextSystem::RequestResources() {
@@ -323,5 +328,5 @@ void SpriteTextSystem::Render() {
 
 std::vector<std::string> SpriteTextSystem::MissingLinks() const {
   return UnfilledLinks({{"referenceHeight", static_cast<bool>(links.referenceHeight)},
-                        {"renderer", layerCanvas != nullptr || canvasOverride != nullptr}});
+                        {"renderer", links.renderer != nullptr}});
 }

@@ -135,10 +135,13 @@ class SpriteTextLayerCanvas final : public SpriteTextCanvas {
   int savedViewport[4] = {0, 0, 0, 0};
 };
 
-// What the sprite texts read of the window; app/ fills it.
+// What the sprite texts read of the window and where they are drawn; app/ fills it.
 struct SpriteTextSystemLinks {
   // How many screen units high the window is. Empty: 720.
   std::function<float()> referenceHeight;
+  // The renderer whose layer 2 the game's canvas draws into; not owned. Dropped (with the
+  // canvas's GPU objects) before the GL context goes: texts are then drawn no more.
+  Renderer* renderer = nullptr;
 };
 
 class SpriteTextSystem : public BaseSystem {
@@ -154,16 +157,14 @@ class SpriteTextSystem : public BaseSystem {
   void Init() override;
   void Render() override;
 
-  // Makes the game's canvas, which draws the texts onto the renderer's layers. Null drops it with
-  // its GPU objects and its hold on the renderer (before the GL context goes); texts are then
-  // drawn no more unless a canvas is set.
-  void SetRenderer(Renderer* renderer);
-
   // Where texts are drawn; not owned. Null: the renderer's canvas, if any.
   void SetCanvas(SpriteTextCanvas* canvas) { canvasOverride = canvas; }
 
-  void SetLinks(SpriteTextSystemLinks value) { links = std::move(value); }
-  // "referenceHeight" while it is not set.
+  // A renderer other than the linked one makes the game's canvas on it (the GL context must be
+  // current), or drops the canvas when it is null.
+  void SetLinks(SpriteTextSystemLinks value);
+  const SpriteTextSystemLinks& Links() const { return links; }
+  // "referenceHeight" and "renderer" while they are not set.
   std::vector<std::string> MissingLinks() const override;
 
   int Material() const { return material; }

@@ -192,7 +192,7 @@ void TTFSystem::Render() {
   RequestResources();
   engine->globalUniforms.mat4Values[UiProjectionName()] = UiProjection();
 
-  DrawQueue* queue = drawQueue;
+  DrawQueue* queue = links.drawQueue;
   const auto components = engine->GetManager<ComponentManager>();
   if (queue == nullptr || components == nullptr) return;
   const auto* texts = components->GetArray<TTF>();

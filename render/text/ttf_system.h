@@ -41,6 +41,13 @@
 
 class DECS;
 
+// What the text system is handed by the composition root.
+struct TTFSystemLinks {
+  // Where the glyphs go (the renderer in the game); not owned. Dropped before the render context
+  // goes: nothing is queued then.
+  DrawQueue* drawQueue = nullptr;
+};
+
 class TTFSystem : public BaseSystem {
  public:
   static constexpr const char* kFontMeshPath = "./GAME/Assets/Meshes/FontMesh.txt";
@@ -53,10 +60,10 @@ class TTFSystem : public BaseSystem {
   void Update(float dt) override;
   void Render() override;
 
-  // Where the glyphs go; not owned. Unset, they go to the Renderer when it exists.
-  void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  void SetLinks(TTFSystemLinks value) { links = value; }
+  const TTFSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+    return UnfilledLinks({{"drawQueue", links.drawQueue != nullptr}});
   }
 
   int FontMesh() const { return fontMesh; }
@@ -67,7 +74,7 @@ class TTFSystem : public BaseSystem {
   void RequestResources();
 
   DECS* engine = nullptr;
-  DrawQueue* drawQueue = nullptr;
+  TTFSystemLinks links;
   int fontMesh = -1;
   int textMaterial = -1;
 };

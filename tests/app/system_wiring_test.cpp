@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "audio/sound_emitter_system.h"
 #include "audio/sound_system.h"
 #include "components/camera.h"
 #include "components/component_registration.h"
@@ -29,15 +30,26 @@
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
+#include "gameplay/grass_system.h"
+#include "gameplay/particle_system.h"
 #include "gameplay/ring_system.h"
 #include "gameplay/weather_system.h"
+#include "gameplay/wind_system.h"
+#include "physics/collision_system.h"
+#include "physics/physics_system.h"
+#include "physics/tilemap_system.h"
 #include "platform/input_slots.h"
 #include "platform/input_system.h"
 #include "platform/platform_system.h"
 #include "platform/settings_system.h"
 #include "render/gl/framebuffer.h"
+#include "render/post_processing/post_processing.h"
+#include "render/render_context.h"
 #include "render/renderer.h"
 #include "render/systems/camera_system.h"
+#include "render/systems/standard_entity_renderer.h"
+#include "render/text/sprite_text_system.h"
+#include "render/text/ttf_system.h"
 #include "scene/scene_system.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
@@ -46,6 +58,7 @@
 #include "tests/support/fake_input_source.h"
 #include "tests/support/temp_folder.h"
 #include "tween/action_list_system.h"
+#include "ui/rml_system.h"
 #include "ui/screens/game_hud.h"
 #include "ui/screens/menu_manager.h"
 // Xlib last: its macros (None, Bool, Status...) break other headers.
@@ -99,36 +112,43 @@ TEST_F(SystemWiring, ScriptsSeeTheSceneStackAndTheTileGroups) {
   EXPECT_EQ(eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
 }
 
-// A link of the whole game emptied once the wiring has filled it, and the line start-up stops
-// with.
+// Empties the link `member` of `owner`, keeping its other links.
+template <typename Owner, typename Links, typename Link>
+void EmptyLink(Owner& owner, Link Links::*member) {
+  Links links = owner.Links();
+  links.*member = Link{};
+  owner.SetLinks(std::move(links));
+}
+
+// A start-up adjustment that empties one link of a registered system.
+template <typename System, typename Links, typename Link>
+LinkAdjustment WithoutSystemLink(Link Links::*member) {
+  return
+      [member](const SystemManager& systems) { EmptyLink(*systems.GetSystem<System>(), member); };
+}
+
+// A start-up adjustment that empties one link of the render context's renderer or
+// post-processing chain.
+template <typename Owner, typename Links, typename Link>
+LinkAdjustment WithoutContextLink(Owner& (RenderContext::*owner)(), Link Links::*member) {
+  return [owner, member](const SystemManager&) {
+    EmptyLink((RenderContext::Current()->*owner)(), member);
+  };
+}
+
+// A link the whole game is started with empty, and the line that names it.
 struct EmptiedLink {
   const char* name;
-  LinkAdjustment empty;
-  const char* line;
+  LinkAdjustment emptyIt;
+  const char* reported;
 };
 
 void PrintTo(const EmptiedLink& link, std::ostream* out) { *out << link.name; }
 
-// Empties one link of the system's Links struct.
-template <typename System, typename Links, typename Link>
-LinkAdjustment Emptied(Link Links::*link) {
-  return [link](const SystemManager& systems) {
-    const auto system = systems.GetSystem<System>();
-    Links links = system->Links();
-    links.*link = {};
-    system->SetLinks(std::move(links));
-  };
-}
-
-// Empties one link of the engine loop.
+// A start-up adjustment that empties one link of the engine loop.
 template <typename Link>
-LinkAdjustment EmptiedEngineLink(Link EngineLinks::*link) {
-  return [link](const SystemManager&) {
-    DECS& decs = DECS::Instance();
-    EngineLinks links = decs.Links();
-    links.*link = {};
-    decs.SetLinks(std::move(links));
-  };
+LinkAdjustment WithoutEngineLink(Link EngineLinks::*member) {
+  return [member](const SystemManager&) { EmptyLink(DECS::Instance(), member); };
 }
 
 class WholeGameWiring : public testing::TestWithParam<EmptiedLink> {};
@@ -143,55 +163,111 @@ TEST_P(WholeGameWiring, ALinkLeftEmptyStopsStartUpNamingTheSystemAndTheLink) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   try {
-    StartEngine(GetParam().empty);
+    StartEngine(GetParam().emptyIt);
   } catch (const std::runtime_error& failure) {
     error = failure.what();
   }
   AbandonStart();
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(error, GetParam().line);
+  EXPECT_EQ(error, std::string("SystemWiring : ") + GetParam().reported);
   EXPECT_FALSE(DECS::HasInstance());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, WholeGameWiring,
     testing::Values(
-        EmptiedLink{"WeatherRainFade", Emptied<WeatherSystem>(&WeatherSystemLinks::fadeOutChannels),
-                    "SystemWiring : 'class WeatherSystem' has no link 'fadeOutChannels'"},
-        EmptiedLink{"EngineFrameStart", EmptiedEngineLink(&EngineLinks::beginFrame),
-                    "SystemWiring : 'DECS' has no link 'beginFrame'"},
-        EmptiedLink{"EngineFrameEnd", EmptiedEngineLink(&EngineLinks::endFrame),
-                    "SystemWiring : 'DECS' has no link 'endFrame'"},
-        EmptiedLink{"EngineFrameRender", EmptiedEngineLink(&EngineLinks::renderFrame),
-                    "SystemWiring : 'DECS' has no link 'renderFrame'"},
-        EmptiedLink{"EngineInputReplay", EmptiedEngineLink(&EngineLinks::recordingOrReplaying),
-                    "SystemWiring : 'DECS' has no link 'recordingOrReplaying'"},
-        EmptiedLink{"EngineScriptEraser", EmptiedEngineLink(&EngineLinks::eraseEntityScripts),
-                    "SystemWiring : 'DECS' has no link 'eraseEntityScripts'"},
-        EmptiedLink{"WindowResize", Emptied<PlatformSystem>(&PlatformSystemLinks::viewportResized),
-                    "SystemWiring : 'class PlatformSystem' has no link 'viewportResized'"},
+        EmptiedLink{"RainFade",
+                    WithoutSystemLink<WeatherSystem>(&WeatherSystemLinks::fadeOutChannels),
+                    "'class WeatherSystem' has no link 'fadeOutChannels'"},
+        EmptiedLink{
+            "EntityDraws",
+            WithoutSystemLink<StandardEntityRenderer>(&StandardEntityRendererLinks::drawQueue),
+            "'class StandardEntityRenderer' has no link 'drawQueue'"},
+        EmptiedLink{"TextGlyphs", WithoutSystemLink<TTFSystem>(&TTFSystemLinks::drawQueue),
+                    "'class TTFSystem' has no link 'drawQueue'"},
+        EmptiedLink{"PhysicsArrows",
+                    WithoutSystemLink<PhysicsSystem>(&PhysicsSystemLinks::drawQueue),
+                    "'class PhysicsSystem' has no link 'drawQueue'"},
+        EmptiedLink{"Tiles", WithoutSystemLink<TilemapSystem>(&TilemapSystemLinks::drawQueue),
+                    "'class TilemapSystem' has no link 'drawQueue'"},
+        EmptiedLink{"ColliderOutlines",
+                    WithoutSystemLink<CollisionSystem>(&CollisionSystemLinks::drawQueue),
+                    "'class CollisionSystem' has no link 'drawQueue'"},
+        EmptiedLink{"TileGroups",
+                    WithoutSystemLink<CollisionSystem>(&CollisionSystemLinks::isGroupCollidable),
+                    "'class CollisionSystem' has no link 'isGroupCollidable'"},
+        EmptiedLink{"EmitterCircles",
+                    WithoutSystemLink<SoundEmitterSystem>(&SoundEmitterSystemLinks::drawQueue),
+                    "'class SoundEmitterSystem' has no link 'drawQueue'"},
+        EmptiedLink{"Particles", WithoutSystemLink<ParticleSystem>(&ParticleSystemLinks::drawQueue),
+                    "'class ParticleSystem' has no link 'drawQueue'"},
+        EmptiedLink{"SpriteTexts",
+                    WithoutSystemLink<SpriteTextSystem>(&SpriteTextSystemLinks::renderer),
+                    "'class SpriteTextSystem' has no link 'renderer'"},
+        EmptiedLink{"GrassGpu", WithoutSystemLink<GrassSystem>(&GrassSystemLinks::resources),
+                    "'class GrassSystem' has no link 'resources'"},
+        EmptiedLink{"WindGpu", WithoutSystemLink<WindSystem>(&WindSystemLinks::resources),
+                    "'class WindSystem' has no link 'resources'"},
+        EmptiedLink{"DocumentDrawing",
+                    WithoutSystemLink<RMLSystem>(&RMLSystemLinks::renderInterface),
+                    "'class RMLSystem' has no link 'renderInterface'"},
+        EmptiedLink{"DocumentClock", WithoutSystemLink<RMLSystem>(&RMLSystemLinks::documentClock),
+                    "'class RMLSystem' has no link 'documentClock'"},
+        EmptiedLink{"RendererCameras",
+                    WithoutContextLink(&RenderContext::GetRenderer, &RendererLinks::cameras),
+                    "'class Renderer' has no link 'cameras'"},
+        EmptiedLink{"RendererLights",
+                    WithoutContextLink(&RenderContext::GetRenderer, &RendererLinks::lights),
+                    "'class Renderer' has no link 'lights'"},
+        EmptiedLink{
+            "SceneLayerDrawers",
+            WithoutContextLink(&RenderContext::GetRenderer, &RendererLinks::sceneLayerDrawers),
+            "'class Renderer' has no link 'sceneLayerDrawers'"},
+        EmptiedLink{
+            "SceneFade",
+            WithoutContextLink(&RenderContext::PostProcessing, &PostProcessingLinks::sceneFade),
+            "'class PostProcessingChain' has no link 'sceneFade'"},
+        EmptiedLink{"ScreentoneAnchor",
+                    WithoutContextLink(&RenderContext::PostProcessing,
+                                       &PostProcessingLinks::cameraPosition),
+                    "'class PostProcessingChain' has no link 'cameraPosition'"},
+        EmptiedLink{"EngineFrameStart", WithoutEngineLink(&EngineLinks::beginFrame),
+                    "'class DECS' has no link 'beginFrame'"},
+        EmptiedLink{"EngineFrameEnd", WithoutEngineLink(&EngineLinks::endFrame),
+                    "'class DECS' has no link 'endFrame'"},
+        EmptiedLink{"EngineFrameRender", WithoutEngineLink(&EngineLinks::renderFrame),
+                    "'class DECS' has no link 'renderFrame'"},
+        EmptiedLink{"EngineInputReplay", WithoutEngineLink(&EngineLinks::recordingOrReplaying),
+                    "'class DECS' has no link 'recordingOrReplaying'"},
+        EmptiedLink{"EngineScriptEraser", WithoutEngineLink(&EngineLinks::eraseEntityScripts),
+                    "'class DECS' has no link 'eraseEntityScripts'"},
+        EmptiedLink{"WindowResize",
+                    WithoutSystemLink<PlatformSystem>(&PlatformSystemLinks::viewportResized),
+                    "'class PlatformSystem' has no link 'viewportResized'"},
         EmptiedLink{"WindowClose",
-                    Emptied<PlatformSystem>(&PlatformSystemLinks::beforeWindowCloses),
-                    "SystemWiring : 'class PlatformSystem' has no link 'beforeWindowCloses'"},
-        EmptiedLink{"SoundTweener", Emptied<SoundSystem>(&SoundSystemLinks::tweener),
-                    "SystemWiring : 'class SoundSystem' has no link 'tweener'"},
-        EmptiedLink{"SoundSettings", Emptied<SoundSystem>(&SoundSystemLinks::settings),
-                    "SystemWiring : 'class SoundSystem' has no link 'settings'"},
-        EmptiedLink{"RingActionLists", Emptied<RingSystem>(&RingSystemLinks::actionLists),
-                    "SystemWiring : 'class RingSystem' has no link 'actionLists'"},
-        EmptiedLink{"SettingsMuteState", Emptied<SettingsSystem>(&SettingsSystemLinks::muteState),
-                    "SystemWiring : 'class SettingsSystem' has no link 'muteState'"},
+                    WithoutSystemLink<PlatformSystem>(&PlatformSystemLinks::beforeWindowCloses),
+                    "'class PlatformSystem' has no link 'beforeWindowCloses'"},
+        EmptiedLink{"SoundTweener", WithoutSystemLink<SoundSystem>(&SoundSystemLinks::tweener),
+                    "'class SoundSystem' has no link 'tweener'"},
+        EmptiedLink{"SoundSettings", WithoutSystemLink<SoundSystem>(&SoundSystemLinks::settings),
+                    "'class SoundSystem' has no link 'settings'"},
+        EmptiedLink{"RingActionLists", WithoutSystemLink<RingSystem>(&RingSystemLinks::actionLists),
+                    "'class RingSystem' has no link 'actionLists'"},
+        EmptiedLink{"SettingsMuteState",
+                    WithoutSystemLink<SettingsSystem>(&SettingsSystemLinks::muteState),
+                    "'class SettingsSystem' has no link 'muteState'"},
         EmptiedLink{"ScriptInput",
                     [](const SystemManager& systems) {
                       systems.GetSystem<LuaScriptSystem>()->apiLinks.input.reset();
                     },
-                    "SystemWiring : 'class LuaScriptSystem' has no link 'input'"},
-        EmptiedLink{"MenuDocuments", Emptied<MenuManager>(&MenuManagerLinks::documents),
-                    "SystemWiring : 'class MenuManager' has no link 'documents'"},
-        EmptiedLink{"MenuEventHandler", Emptied<MenuManager>(&MenuManagerLinks::eventHandler),
-                    "SystemWiring : 'class MenuManager' has no link 'eventHandler'"}),
-    [](const testing::TestParamInfo<EmptiedLink>& info) { return info.param.name; });
+                    "'class LuaScriptSystem' has no link 'input'"},
+        EmptiedLink{"MenuDocuments", WithoutSystemLink<MenuManager>(&MenuManagerLinks::documents),
+                    "'class MenuManager' has no link 'documents'"},
+        EmptiedLink{"MenuEventHandler",
+                    WithoutSystemLink<MenuManager>(&MenuManagerLinks::eventHandler),
+                    "'class MenuManager' has no link 'eventHandler'"}),
+    [](const testing::TestParamInfo<EmptiedLink>& info) { return std::string(info.param.name); });
 
 // The options menu's ranges reach the sound system's volumes, and a script's ShowHint the HUD.
 TEST_F(SystemWiring, VolumeRangesReachTheMixerAndScriptHintsTheHud) {

@@ -184,7 +184,7 @@ TEST_F(SoundEmitterSystemTest, ListenerChoice) {
 // starts over (rendered every half second here).
 TEST_F(SoundEmitterSystemTest, DebugDrawHighlightsOneEmitterPerSecond) {
   testing_support::RecordingDrawQueue queue;
-  emitters->SetDrawQueue(&queue);
+  emitters->SetLinks({.drawQueue = &queue});
   for (int i = 0; i < 3; ++i) AddEmitter({static_cast<float>(i), 0, 0}, Looping());
   emitters->Render();
   EXPECT_TRUE(queue.draws.empty()) << "off until toggled";

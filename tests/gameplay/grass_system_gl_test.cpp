@@ -28,13 +28,12 @@ class GrassSystemGlTest : public testing_support::RenderTestScene {
   void SetUp() override {
     RenderTestScene::SetUp();
     grass = systems->RegisterSystem<GrassSystem>().get();
-    grass->SetLinks({.graphicsQuality = [this] { return quality; }});
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    grass->AttachGpu(*cache);
+    grass->SetLinks({.graphicsQuality = [this] { return quality; }, .resources = cache.get()});
   }
 
   void TearDown() override {
-    grass->ReleaseGpu();
+    grass->SetLinks({});
     cache.reset();
     RenderTestScene::TearDown();
   }
@@ -146,6 +145,25 @@ TEST_F(GrassSystemGlTest, AMissingDensityMapGrowsFullGrassAndTheMapSizeIsFollowe
   Post("scene_load test");
   grass->Update(0.016f);
   EXPECT_EQ(grass->MapWidth(), 8) << "at quality 0 the grass rests";
+}
+
+// The render context's teardown drops the cache link: the buffers and layer meshes go while the
+// GL context is still there, and nothing is built again without it.
+TEST_F(GrassSystemGlTest, DroppingTheCacheLinkDeletesTheBuffersAndEndsTheGpuWork) {
+  MakeMap(-1, {});
+  Post("scene_load test");
+  ASSERT_EQ(grass->LayerCount(), 1u);
+  ASSERT_TRUE(grass->DisabledTiles().IsValid());
+  ASSERT_TRUE(grass->PressCells().IsValid());
+
+  grass->SetLinks({.graphicsQuality = [this] { return quality; }, .resources = nullptr});
+  EXPECT_EQ(grass->LayerCount(), 0u);
+  EXPECT_FALSE(grass->DisabledTiles().IsValid());
+  EXPECT_FALSE(grass->PressCells().IsValid());
+  Post("scene_load test");
+  grass->Update(0.016f);
+  EXPECT_FALSE(grass->HasMap());
+  EXPECT_EQ(grass->LayerCount(), 0u);
 }
 
 TEST_F(GrassSystemGlTest, PressersFlattenNearbyCellsWhichRecoverOverTime) {

@@ -22,9 +22,9 @@ class ParticleSystemTest : public testing_support::RenderTestScene {
     RenderTestScene::SetUp();
     particles = systems->RegisterSystem<ParticleSystem>().get();
     particles->Seed(4);
-    particles->SetDrawQueue(&queue);
     particles->SetLinks({.graphicsQuality = [this] { return quality; },
-                         .cameraPosition = [this] { return camera; }});
+                         .cameraPosition = [this] { return camera; },
+                         .drawQueue = &queue});
     decs->AddChild(&everyLevel);
   }
 

@@ -24,7 +24,7 @@ class WindSystemGlTest : public testing_support::RenderTestScene {
     RenderTestScene::SetUp();
     wind = systems->RegisterSystem<WindSystem>().get();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    wind->AttachGpu(*cache);
+    wind->SetLinks({.resources = cache.get()});
     const int map = CreateEntity("Tilemap");
     Tilemap tiles;
     tiles.width = kSide;
@@ -35,7 +35,7 @@ class WindSystemGlTest : public testing_support::RenderTestScene {
   }
 
   void TearDown() override {
-    wind->ReleaseGpu();
+    wind->SetLinks({});
     cache.reset();
     RenderTestScene::TearDown();
   }
@@ -87,6 +87,24 @@ TEST_F(WindSystemGlTest, GridHoldsTheParityAndDirectionalWindFadingToItsRadius) 
   }
   EXPECT_EQ(ReadSample(0, 0).wind, glm::vec4(0.0f, 0.0f, ReadSample(0, 0).wind.z, 0.0f))
       << "outside the radius nothing blows";
+}
+
+// The render context's teardown drops the cache link: the buffers go while the GL context is
+// still there, and no GPU work follows; the emitters are still packed.
+TEST_F(WindSystemGlTest, DroppingTheCacheLinkDeletesTheBuffersAndEndsTheGpuWork) {
+  AddEmitter(WindEmitterType::Directional, 90.0f, 1.0f, 10.0f);
+  wind->Update(0.016f);
+  ASSERT_TRUE(wind->WindGrid().IsValid());
+  ASSERT_TRUE(wind->EmitterBuffer().IsValid());
+
+  wind->SetLinks({});
+  EXPECT_FALSE(wind->WindGrid().IsValid());
+  EXPECT_FALSE(wind->EmitterBuffer().IsValid());
+  messaging->PostFormatted("%s", 1, "scene_load test");
+  wind->Update(0.016f);
+  EXPECT_FALSE(wind->WindGrid().IsValid());
+  EXPECT_FALSE(wind->EmitterBuffer().IsValid());
+  EXPECT_FALSE(wind->PackedEmitters().empty());
 }
 
 TEST_F(WindSystemGlTest, VortexTurnsAroundItsCentre) {

@@ -435,7 +435,7 @@ TEST_F(CollisionSystemTest, TileCollidersFollowTheMessages) {
 
 TEST_F(CollisionSystemTest, DebugOutlinesLieFlatUnderEveryColliderAndTile) {
   testing_support::RecordingDrawQueue queue;
-  collision->SetDrawQueue(&queue);
+  collision->SetLinks({.isGroupCollidable = {}, .drawQueue = &queue});
   MakeMap(1, 1, glm::vec3(2.0f));
   const int box = AddBody(ColliderType::AABB, {1.0f, 5.0f, 2.0f});
   ColliderOf(box)._size = {3.0f, 1.0f, 4.0f};

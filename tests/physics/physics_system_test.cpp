@@ -146,7 +146,7 @@ class PhysicsSystemTest : public testing_support::RenderTestScene {
   void SetUp() override {
     RenderTestScene::SetUp();
     physics = systems->RegisterSystem<PhysicsSystem>().get();
-    physics->SetDrawQueue(&queue);
+    physics->SetLinks({.drawQueue = &queue});
   }
 
   int AddBody(const Physics& body = Physics{}, const glm::vec3& position = glm::vec3(0.0f)) {

@@ -238,7 +238,7 @@ TEST_F(TilemapSystemTest, GroupsSinkAtOnceAndRiseOverTwoSeconds) {
 
 TEST_F(TilemapSystemTest, DrawsThePaletteModelsOfBothLayers) {
   testing_support::RecordingDrawQueue queue;
-  tilemap->SetDrawQueue(&queue);
+  tilemap->SetLinks({.drawQueue = &queue});
   MakeMap(3, 1, glm::vec3(2.0f));
   Map().layer1 = {'1', '0', '3'};
   Map().layer2 = {'5', '4', '9'};  // player_clip, pickup block, a code without a model

@@ -385,7 +385,7 @@ TEST_F(RendererGlTest, EachLayerIsDrawnWithItsCameraAndOnlyItsOwnLights) {
     return true;
   };
   cameras->SetLinks(std::move(window));
-  renderer->UseSystems(cameras, lights);
+  renderer->SetLinks({.cameras = cameras, .lights = lights, .sceneLayerDrawers = {}});
 
   // The scene camera looks at (4, 0, 0); layer 2 has no camera and uses layer 1's.
   const int camera = CreateEntity("camera");

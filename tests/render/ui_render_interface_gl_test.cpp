@@ -48,7 +48,7 @@ class UiRenderInterfaceGlTest : public testing_support::RenderTestScene {
       return true;
     };
     cameras->SetLinks(std::move(window));
-    renderer->UseSystems(cameras, {});
+    renderer->SetLinks({.cameras = cameras, .lights = {}, .sceneLayerDrawers = {}});
     // A menu-layer camera away from the origin: the interface must undo it.
     menuCamera = CreateEntity("menu camera");
     Add<Transform>(menuCamera)._position = {5.0f, 3.0f, 10.0f};

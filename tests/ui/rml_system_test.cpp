@@ -49,8 +49,8 @@ class RMLSystemTest : public testing_support::EngineFixture {
     links.windowFocused = [this] { return focused; };
     links.setCursorNormal = [this](bool normal) { cursorNormal = normal; };
     links.currentSceneName = [this] { return scene; };
+    links.renderInterface = &render;
     documents->SetLinks(std::move(links));
-    documents->AttachRenderInterface(&render);
     for (const char* name : {"pause_menu.rml", "panel_a.rml", "panel_b.rml"}) {
       std::ofstream(folder.path / name) << kPanel;
     }
@@ -267,6 +267,28 @@ TEST_F(RMLSystemTest, AfterShutdownNothingLoadsAndNothingDraws) {
   documents->Render();
   documents->HandleMessage("rml_show_document panel");
   EXPECT_TRUE(render.draws.empty());
+}
+
+// The linked clock is the library's system interface while the library runs: linking another
+// keeps the documents open, dropping the render interface shuts the library down and clears both.
+TEST_F(RMLSystemTest, TheLinkedClockServesTheLibraryUntilItsRenderInterfaceGoes) {
+  Rml::ElementDocument* panel = Open("panel_a.rml");
+  EXPECT_EQ(Rml::GetSystemInterface(), nullptr);
+
+  rml_test::RecordingSystemInterface clock;
+  RMLSystemLinks links = documents->Links();
+  links.documentClock = &clock;
+  documents->SetLinks(links);
+  EXPECT_EQ(Rml::GetSystemInterface(), &clock);
+  EXPECT_EQ(Rml::GetRenderInterface(), &render);
+  EXPECT_EQ(documents->GetOrLoadDocument(PathOf("panel_a.rml")), panel) << "still open";
+
+  links.renderInterface = nullptr;
+  documents->SetLinks(links);
+  EXPECT_EQ(documents->GetContext(), nullptr);
+  EXPECT_EQ(Rml::GetSystemInterface(), nullptr);
+  EXPECT_EQ(Rml::GetRenderInterface(), nullptr);
+  EXPECT_EQ(documents->GetOrLoadDocument(PathOf("panel_a.rml")), nullptr);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(PostProcessingGlTest, FadeMixesWhatIsDrawnTowardsTheColourAndLeavesEmptyP
       Pass(PostProcessType::Fade, {}, {0.0f, colour.r, colour.g, colour.b});
   for (const float amount : {1.0f, 0.0f, 0.5f}) {
     SCOPED_TRACE(amount);
-    chain->SetSceneFadeSource([amount] { return amount; });
+    chain->SetLinks({.sceneFade = [amount] { return amount; }, .cameraPosition = {}});
     Picture expected = Gradient();
     for (glm::vec4& pixel : expected.pixels) {
       if (pixel.a > 0.0f) pixel = glm::vec4(glm::mix(glm::vec3(pixel), colour, amount), 1.0f);
@@ -505,7 +505,7 @@ class RendererPostProcessingGlTest : public testing_support::EngineFixture {
     draw.textureA = cache->CreateTexture(1, 1, white, "white");
     testing::internal::GetCapturedStdout();
     chain->SetPipeline(lists);
-    chain->SetSceneFadeSource([fade] { return fade; });
+    chain->SetLinks({.sceneFade = [fade] { return fade; }, .cameraPosition = {}});
 
     if (layer) {
       draw.layer = *layer;

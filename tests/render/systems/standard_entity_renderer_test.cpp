@@ -25,7 +25,7 @@ class StandardEntityRendererTest : public testing_support::RenderTestScene {
   void SetUp() override {
     RenderTestScene::SetUp();
     renderer = systems->RegisterSystem<StandardEntityRenderer>().get();
-    renderer->SetDrawQueue(&queue);
+    renderer->SetLinks({.drawQueue = &queue});
   }
 
   // An entity with the four components the system needs: mesh 7, material 3, textures 11

@@ -113,7 +113,7 @@ class TextGlTest : public testing_support::RenderTestScene {
     layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
     glyphs = std::make_unique<TeeDrawQueue>(*renderer);
     spriteTexts = std::make_unique<TeeCanvas>(*layerCanvas);
-    systems->RegisterSystem<TTFSystem>()->SetDrawQueue(glyphs.get());
+    systems->RegisterSystem<TTFSystem>()->SetLinks({.drawQueue = glyphs.get()});
     systems->RegisterSystem<SpriteTextSystem>()->SetCanvas(spriteTexts.get());
     testing::internal::GetCapturedStdout();
   }

@@ -73,7 +73,7 @@ class TTFSystemTest : public testing_support::RenderTestScene {
     RenderTestScene::SetUp();
     decs->SetResourceProvider(&resources);
     system = systems->RegisterSystem<TTFSystem>().get();
-    system->SetDrawQueue(&queue);
+    system->SetLinks({.drawQueue = &queue});
   }
 
   int AddText(const TTF& ttf, const Transform& transform = Transform{}, std::string name = "text") {

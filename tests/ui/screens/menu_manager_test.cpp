@@ -272,11 +272,9 @@ TEST_F(MenuManagerTest, ThePauseMenuHoldsTheHudStillAndResumingKeepsTheRun) {
   ASSERT_FLOAT_EQ(hud.Hints().Slots()[0].remaining, 2.0f);
 
   // Back in a level: the RML system pauses the game and shows the pause menu.
-  RMLSystemLinks links;
-  links.windowSize = [] { return glm::ivec2(1280, 720); };
+  RMLSystemLinks links = documents->Links();
   links.backTriggered = [] { return true; };
   links.currentSceneName = [] { return std::string("level1_scene"); };
-  links.openMenuDocument = [this] { return menus->OpenMenuDocument(); };
   documents->SetLinks(std::move(links));
   documents->Update(0.0f);
   ASSERT_TRUE(decs->paused);

@@ -69,8 +69,8 @@ class MenuEngine : public testing_support::EngineFixture {
     RMLSystemLinks documentLinks;
     documentLinks.windowSize = [] { return glm::ivec2(1280, 720); };
     documentLinks.openMenuDocument = [this] { return menus->OpenMenuDocument(); };
+    documentLinks.renderInterface = &render;
     documents->SetLinks(std::move(documentLinks));
-    documents->AttachRenderInterface(&render);
     handler = systems->RegisterSystem<RMLEventHandler>();
     handler->SetLinks({.context = [this] { return documents->GetContext(); }});
     menus = systems->RegisterSystem<MenuManager>();

@@ -46,6 +46,8 @@
 #include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
+class ResourceProvider;
+
 class DECS;
 class MessagingManager;
 class ModelList;
@@ -74,6 +76,8 @@ class TilemapSystem : public BaseSystem {
   void Init() override;
   void Update(float dt) override;
   void Render() override;
+  // Loads the resources of the editor views and tile art into the caches.
+  void LoadResources(ResourceProvider& resources);
 
   // Where the tiles go; not owned. Unset, nothing is drawn.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }

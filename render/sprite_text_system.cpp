@@ -17,6 +17,7 @@
 #include "components/transform.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
 #include "render/framebuffer.h"
@@ -270,7 +271,6 @@ SpriteTextSystem::~SpriteTextSystem() = default;
 
 void SpriteTextSystem::Init() {
   engine = &DECS::Instance();
-  RequestResources();
   if (auto systems = engine->GetManager<SystemManager>()) {
     systems->SetSignature(TypeName<SpriteTextSystem>(),
                           {std::string(TypeName<SpriteText>()), std::string(TypeName<Transform>()),
@@ -283,8 +283,12 @@ void SpriteTextSystem::SetRenderer(Renderer* renderer) {
   if (renderer != nullptr) layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
 }
 
+void SpriteTextSystem::UseResources(ResourceProvider* provider) {
+  resources = provider;
+  RequestResources();
+}
+
 void SpriteTextSystem::RequestResources() {
-  ResourceProvider* resources = DECS::CurrentResources();
   if (resources == nullptr) return;
   if (material == -1) material = resources->GetMaterial(kMaterialPath);
   if (quadMesh == -1) quadMesh = resources->GetMesh(kQuadMeshPath);
@@ -323,5 +327,6 @@ void SpriteTextSystem::Render() {
 
 std::vector<std::string> SpriteTextSystem::MissingLinks() const {
   return UnfilledLinks({{"referenceHeight", static_cast<bool>(links.referenceHeight)},
-                        {"renderer", layerCanvas != nullptr || canvasOverride != nullptr}});
+                        {"renderer", layerCanvas != nullptr || canvasOverride != nullptr},
+                        {"resources", resources != nullptr}});
 }

@@ -45,6 +45,8 @@
 #include "engine/type_name.h"
 #include "render/shader.h"
 
+class ResourceProvider;
+
 class DECS;
 class Framebuffer;
 class InstancedMesh;
@@ -149,9 +151,11 @@ class SpriteTextSystem : public BaseSystem {
   SpriteTextSystem();
   ~SpriteTextSystem() override;
 
-  // Sets the signature and asks for the material and quad mesh (kept loaded; drawing does not
-  // use them).
+  // Sets the signature.
   void Init() override;
+  // Where the material and quad mesh are asked for (kept loaded; drawing does not use them):
+  // at once, and again on each render while either is missing; not owned. Null: nothing loads.
+  void UseResources(ResourceProvider* provider);
   void Render() override;
 
   // Makes the game's canvas, which draws the texts onto the renderer's layers. Null drops it with
@@ -176,6 +180,7 @@ class SpriteTextSystem : public BaseSystem {
   SpriteTextSystemLinks links;
   std::unique_ptr<SpriteTextLayerCanvas> layerCanvas;
   SpriteTextCanvas* canvasOverride = nullptr;
+  ResourceProvider* resources = nullptr;
   int material = -1;
   int quadMesh = -1;
   // The characters of the text being drawn, kept for its capacity.

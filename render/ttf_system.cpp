@@ -11,6 +11,7 @@
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
 #include "engine/message_text.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "render/renderer.h"
 
@@ -164,12 +165,15 @@ void TTFSystem::Init() {
     systems->SetSignature(TypeName<TTFSystem>(),
                           {std::string(TypeName<Transform>()), std::string(TypeName<TTF>())});
   }
-  RequestResources();
   pausable = false;
 }
 
+void TTFSystem::UseResources(ResourceProvider* provider) {
+  resources = provider;
+  RequestResources();
+}
+
 void TTFSystem::RequestResources() {
-  ResourceProvider* resources = DECS::CurrentResources();
   if (resources == nullptr) return;
   if (fontMesh == -1) fontMesh = resources->GetMesh(kFontMeshPath);
   if (textMaterial == -1) textMaterial = resources->GetMaterial(kTextMaterialPath);
@@ -183,7 +187,7 @@ void TTFSystem::Update(float) {
   // Loading a font creates and destroys no entity, so the set is walked in place.
   for (const int entity : entities) {
     TTF& text = texts->At(entity);
-    if (text.loaded == 0) text.loaded = text.LoadFont() ? 1 : 0;
+    if (text.loaded == 0 && resources != nullptr) text.loaded = text.LoadFont(*resources) ? 1 : 0;
   }
 }
 

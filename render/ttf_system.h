@@ -28,8 +28,9 @@
 // render shows it). Another word count, or a name no entity has, changes nothing.
 //
 // Mesh and material: "./GAME/Assets/Meshes/FontMesh.txt" and
-// "./GAME/Assets/Materials/TextMaterial.json" from the engine's resource provider, asked again
-// on each render while missing. The system keeps drawing while the game is paused.
+// "./GAME/Assets/Materials/TextMaterial.json" from the resources handed to UseResources, asked
+// again on each render while missing; fonts load from them too. The system keeps drawing while the
+// game is paused.
 
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@
 #include "engine/type_name.h"
 #include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
+
+class ResourceProvider;
 
 class DECS;
 
@@ -55,8 +58,12 @@ class TTFSystem : public BaseSystem {
 
   // Where the glyphs go; not owned. Unset, they go to the Renderer when it exists.
   void SetDrawQueue(DrawQueue* queue) { drawQueue = queue; }
+  // Where fonts, the glyph mesh and the text material load; not owned. Asks at once for the
+  // mesh and material, and again on each render while either is missing. Null: nothing loads.
+  void UseResources(ResourceProvider* provider);
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", drawQueue != nullptr}});
+    return UnfilledLinks(
+        {{"drawQueue", drawQueue != nullptr}, {"resources", resources != nullptr}});
   }
 
   int FontMesh() const { return fontMesh; }
@@ -68,6 +75,7 @@ class TTFSystem : public BaseSystem {
 
   DECS* engine = nullptr;
   DrawQueue* drawQueue = nullptr;
+  ResourceProvider* resources = nullptr;
   int fontMesh = -1;
   int textMaterial = -1;
 };

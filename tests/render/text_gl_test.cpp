@@ -106,19 +106,21 @@ class TextGlTest : public testing_support::RenderTestScene {
     testing::internal::CaptureStdout();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
     renderer = std::make_unique<Renderer>(*cache);
-    decs->SetResourceProvider(cache.get());
     decs->SetFrameRenderer(renderer.get());
     layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
     glyphs = std::make_unique<TeeDrawQueue>(*renderer);
     spriteTexts = std::make_unique<TeeCanvas>(*layerCanvas);
-    systems->RegisterSystem<TTFSystem>()->SetDrawQueue(glyphs.get());
-    systems->RegisterSystem<SpriteTextSystem>()->SetCanvas(spriteTexts.get());
+    const auto ttf = systems->RegisterSystem<TTFSystem>();
+    ttf->SetDrawQueue(glyphs.get());
+    ttf->UseResources(cache.get());
+    const auto sprites = systems->RegisterSystem<SpriteTextSystem>();
+    sprites->SetCanvas(spriteTexts.get());
+    sprites->UseResources(cache.get());
     testing::internal::GetCapturedStdout();
   }
 
   void TearDown() override {
     decs->SetFrameRenderer(nullptr);
-    decs->SetResourceProvider(nullptr);
     layerCanvas.reset();
     renderer.reset();
     cache.reset();

@@ -17,6 +17,7 @@
 #include "components/prefab_instantiation.h"
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
+#include "engine/load_context.h"
 #include "engine/system_manager.h"
 #include "engine/type_name.h"
 #include "gameplay/grass_system.h"
@@ -118,6 +119,69 @@ std::function<std::string()> CurrentSceneName(const std::shared_ptr<SceneSystem>
                     [](const SceneSystem& system) { return system.CurrentSceneName(); });
 }
 
+// Makes an entity of a prefab through the scene system's load context: `make` is called with
+// that context. -1 once the scene system or its load context is gone.
+template <typename... Arguments, typename Make>
+std::function<int(const Arguments&...)> PrefabMaker(const std::shared_ptr<SceneSystem>& scenes,
+                                                    Make make) {
+  return [weak = std::weak_ptr<SceneSystem>(scenes), make](const Arguments&... arguments) {
+    const auto system = weak.lock();
+    const LoadContext* loading = system ? system->Links().loading : nullptr;
+    return loading != nullptr ? make(*loading, arguments...) : kNoEntity;
+  };
+}
+
+// A scene-less entity of the prefab (the rings and the hands).
+std::function<int(const std::string&)> SceneLessPrefab(const std::shared_ptr<SceneSystem>& scenes) {
+  return PrefabMaker<std::string>(scenes,
+                                  [](const LoadContext& loading, const std::string& prefab) {
+                                    return InstantiatePrefab(loading, prefab, "");
+                                  });
+}
+
+// An entity of the prefab in the current scene (the weather's clouds and rain).
+std::function<int(const std::string&)> PrefabInCurrentScene(
+    const std::shared_ptr<SceneSystem>& scenes) {
+  return PrefabMaker<std::string>(scenes,
+                                  [](const LoadContext& loading, const std::string& prefab) {
+                                    return InstantiatePrefabInScene(loading, prefab, "", "");
+                                  });
+}
+
+// What entities load with: the render context's resource cache, the sound system, the document
+// system and the scene system's prefabs; null when one of those systems is missing.
+std::shared_ptr<const LoadContext> GameLoadContext(RenderContext& context,
+                                                   const std::shared_ptr<SceneSystem>& scenes,
+                                                   const std::shared_ptr<SoundSystem>& sound,
+                                                   const std::shared_ptr<RMLSystem>& documents) {
+  if (scenes == nullptr || sound == nullptr || documents == nullptr) return nullptr;
+  return std::make_shared<const LoadContext>(
+      LoadContext{context.Resources(), *sound, *documents, *scenes});
+}
+
+// The systems' own resources (debug views, tile art, glyph and sprite-text meshes) load from the
+// render context's cache once it exists; the text systems, which load fonts and retry missing
+// resources while they run, keep the cache until it goes.
+void LoadSystemResources(RenderContext& context, const SystemManager& systems) {
+  ResourceProvider& resources = context.Resources();
+  if (const auto physics = systems.GetSystem<PhysicsSystem>()) physics->LoadResources(resources);
+  if (const auto collision = systems.GetSystem<CollisionSystem>()) {
+    collision->LoadResources(resources);
+  }
+  if (const auto tilemap = systems.GetSystem<TilemapSystem>()) tilemap->LoadResources(resources);
+  if (const auto emitters = systems.GetSystem<SoundEmitterSystem>()) {
+    emitters->LoadResources(resources);
+  }
+  if (const auto ttf = systems.GetSystem<TTFSystem>()) {
+    ReplaceLink(*ttf, &TTFSystemLinks::resources, &resources);
+    DropLinkAtTeardown(context, ttf, &TTFSystemLinks::resources);
+  }
+  if (const auto texts = systems.GetSystem<SpriteTextSystem>()) {
+    ReplaceLink(*texts, &SpriteTextSystemLinks::resources, &resources);
+    DropLinkAtTeardown(context, texts, &SpriteTextSystemLinks::resources);
+  }
+}
+
 // The engine loop: the window brackets frames, the renderer draws them, input decides the
 // fixed step, and destroyed entities leave the script system. A system that is missing leaves
 // its part of the loop empty; the renderer's part goes with the render context, which goes
@@ -145,12 +209,10 @@ void WireEngineLoop(DECS& decs, RenderContext& context, const SystemManager& sys
   Renderer* renderer = &context.GetRenderer();
   links.renderFrame = [renderer] { renderer->RenderFrame(); };
   decs.SetLinks(std::move(links));
-  decs.SetResourceProvider(&context.Resources());
   context.AddTeardownStep([&decs, renderer] {
     EngineLinks remaining = decs.Links();
     remaining.renderFrame = nullptr;
     decs.SetLinks(std::move(remaining));
-    decs.SetResourceProvider(nullptr);
     decs.RemoveChild(renderer);
   });
 }
@@ -226,12 +288,17 @@ void WirePostProcessing(RenderContext& context, const std::shared_ptr<SceneSyste
   context.PostProcessing().SetLinks(std::move(links));
 }
 
-// The scene system's fades, pause-menu switch, graphics mode and settings documents.
+// The scene system's load context, fades, pause-menu switch, graphics mode and settings
+// documents. The scene system holds the load context (the rings, the weather and the scripts
+// make their prefabs through it) until the resource cache goes with the render context; from
+// then on nothing loads.
 void WireScenes(RenderContext& context, const std::shared_ptr<SceneSystem>& scenes,
+                std::shared_ptr<const LoadContext> loading,
                 const std::shared_ptr<ActionListSystem>& actions,
                 const std::shared_ptr<RMLSystem>& documents,
                 const std::shared_ptr<SettingsSystem>& settings) {
   SceneSystemLinks links;
+  links.loading = loading.get();
   const std::weak_ptr<ActionListSystem> tweens = actions;
   if (actions != nullptr) {
     links.tweenFloat = [tweens](float* target, float start, float end, float seconds, int curve,
@@ -262,14 +329,17 @@ void WireScenes(RenderContext& context, const std::shared_ptr<SceneSystem>& scen
   links.setMainMenuFade = [chain](float value) { chain->SetMainMenuFade(value); };
   scenes->SetLinks(std::move(links));
 
-  // Without the chain, settings documents go nowhere; the fades and the rest stay linked.
-  context.AddTeardownStep([weak = std::weak_ptr<SceneSystem>(scenes)] {
-    const auto system = weak.lock();
-    if (system == nullptr) return;
-    SceneSystemLinks remaining = system->Links();
-    remaining.applySceneSettings = nullptr;
-    remaining.setMainMenuFade = nullptr;
-    system->SetLinks(std::move(remaining));
+  // Without the chain, settings documents go nowhere, and without the cache nothing loads; the
+  // fades and the rest stay linked.
+  context.AddTeardownStep([weak = std::weak_ptr<SceneSystem>(scenes), loading]() mutable {
+    if (const auto system = weak.lock()) {
+      SceneSystemLinks remaining = system->Links();
+      remaining.loading = nullptr;
+      remaining.applySceneSettings = nullptr;
+      remaining.setMainMenuFade = nullptr;
+      system->SetLinks(std::move(remaining));
+    }
+    loading.reset();
   });
 }
 
@@ -286,9 +356,8 @@ void WireTileWorld(CollisionSystem& collision, const std::shared_ptr<TilemapSyst
   ReplaceLink(collision, &CollisionSystemLinks::isGroupCollidable, TileGroupCollidable(tilemap));
 }
 
-// Sound banks load through the sound system; emitters draw their debug circles on the renderer.
-void WireAudio(DECS& decs, RenderContext& context, const SystemManager& systems) {
-  decs.SetSoundLoader(systems.GetSystem<SoundSystem>().get());
+// Emitters draw their debug circles on the renderer.
+void WireAudio(RenderContext& context, const SystemManager& systems) {
   QueueDrawsOnRenderer(context, systems.GetSystem<SoundEmitterSystem>());
 }
 
@@ -330,9 +399,7 @@ void WireWeather(WeatherSystem& weather, const std::shared_ptr<SceneSystem>& sce
                  const std::shared_ptr<SoundSystem>& sound) {
   WeatherSystemLinks links;
   if (scenes != nullptr) links.currentSceneName = CurrentSceneName(scenes);
-  links.instantiatePrefab = [](const std::string& prefab) {
-    return InstantiatePrefabInScene(prefab, "", "");
-  };
+  if (scenes != nullptr) links.instantiatePrefab = PrefabInCurrentScene(scenes);
   if (wind != nullptr) {
     links.setWindScrollStrength = [wind = std::weak_ptr<WindSystem>(wind)](float strength) {
       if (const auto system = wind.lock()) system->SetScrollStrength(strength);
@@ -358,8 +425,7 @@ class EngineClockDocumentTime final : public Rml::SystemInterface {
 };
 
 // The documents draw through the renderer on the menu layer and read the window, the input and
-// the scene; components load their documents through the document system. The library shuts
-// down while the render context is still whole.
+// the scene. The library shuts down while the render context is still whole.
 void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& systems,
                    const std::shared_ptr<RMLSystem>& documents,
                    const std::shared_ptr<PlatformSystem>& platform,
@@ -417,10 +483,8 @@ void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& syst
   links.renderInterface = ui.get();
   links.documentClock = documentTime.get();
   documents->SetLinks(std::move(links));
-  decs.SetDocumentLoader(documents.get());
   // The library shuts down when its interfaces are dropped; they live until then.
-  context.AddTeardownStep([weak = std::weak_ptr<RMLSystem>(documents), ui, documentTime, &decs] {
-    decs.SetDocumentLoader(nullptr);
+  context.AddTeardownStep([weak = std::weak_ptr<RMLSystem>(documents), ui, documentTime] {
     if (const auto system = weak.lock()) {
       RMLSystemLinks remaining = system->Links();
       remaining.renderInterface = nullptr;
@@ -625,7 +689,10 @@ void LinkRings(RingSystem& rings, const std::shared_ptr<InputSystem>& input,
       return camera ? &camera->viewProjection : nullptr;
     };
   }
-  if (scenes != nullptr) links.currentSceneName = CurrentSceneName(scenes);
+  if (scenes != nullptr) {
+    links.currentSceneName = CurrentSceneName(scenes);
+    links.instantiatePrefab = SceneLessPrefab(scenes);
+  }
   if (input != nullptr) {
     links.sendRingTriggered = ActionTriggered(input, SEND_RING);
     links.sendRingRange = ActionRange(input, SEND_RING);
@@ -659,7 +726,14 @@ void LinkLuaApi(LuaScriptSystem& scripts, const std::shared_ptr<InputSystem>& in
       return system ? system->GetRightHandRingsCount() : 0;
     };
   }
-  if (scenes != nullptr) links.currentSceneName = CurrentSceneName(scenes);
+  if (scenes != nullptr) {
+    links.currentSceneName = CurrentSceneName(scenes);
+    links.instantiatePrefab = PrefabMaker<std::string, std::string, std::string>(
+        scenes, [](const LoadContext& loading, const std::string& prefab, const std::string& scene,
+                   const std::string& alias) {
+          return InstantiatePrefabInScene(loading, prefab, scene, alias);
+        });
+  }
   if (tilemap != nullptr) {
     links.tileGroupHeight = [tiles = std::weak_ptr<TilemapSystem>(tilemap)](int group) {
       const auto system = tiles.lock();
@@ -688,7 +762,7 @@ std::vector<std::string> MissingLinkLines(const SystemManager& systems) {
 }
 
 // The links that need no render context, on whichever systems are registered.
-void FillLinks(DECS& decs, const SystemManager& systems) {
+void FillLinks(const SystemManager& systems) {
   const auto platform = systems.GetSystem<PlatformSystem>();
   const auto settings = systems.GetSystem<SettingsSystem>();
   const auto input = systems.GetSystem<InputSystem>();
@@ -698,7 +772,6 @@ void FillLinks(DECS& decs, const SystemManager& systems) {
   const auto sound = systems.GetSystem<SoundSystem>();
   const auto rings = systems.GetSystem<RingSystem>();
 
-  decs.SetPrefabScenes(scenes.get());
   if (settings != nullptr) LinkSettings(*settings, platform, sound);
   if (sound != nullptr) LinkSound(*sound, platform, actions, settings);
   if (cameras != nullptr) LinkCameras(*cameras, platform, settings);
@@ -714,7 +787,7 @@ void FillLinks(DECS& decs, const SystemManager& systems) {
 
 void LinkSystems(DECS& decs) {
   const SystemManager& systems = *decs.GetManager<SystemManager>();
-  FillLinks(decs, systems);
+  FillLinks(systems);
   for (const std::string& line : MissingLinkLines(systems)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
@@ -733,12 +806,15 @@ void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjus
   WireDrawing(context, systems);
   WirePostProcessing(context, scenes, cameras);
   if (scenes != nullptr) {
-    WireScenes(context, scenes, systems.GetSystem<ActionListSystem>(), documents, settings);
+    WireScenes(context, scenes,
+               GameLoadContext(context, scenes, systems.GetSystem<SoundSystem>(), documents),
+               systems.GetSystem<ActionListSystem>(), documents, settings);
   }
   if (const auto collision = systems.GetSystem<CollisionSystem>()) {
     WireTileWorld(*collision, systems.GetSystem<TilemapSystem>());
   }
-  WireAudio(decs, context, systems);
+  WireAudio(context, systems);
+  LoadSystemResources(context, systems);
   if (const auto particles = systems.GetSystem<ParticleSystem>()) {
     WireParticles(context, particles, settings, cameras);
   }
@@ -755,7 +831,7 @@ void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjus
   if (const auto menus = systems.GetSystem<MenuManager>()) {
     WireMenus(decs, context, systems, menus, settings);
   }
-  FillLinks(decs, systems);
+  FillLinks(systems);
   if (adjustLinks) adjustLinks(systems);
 
   std::vector<std::string> missing;

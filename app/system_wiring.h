@@ -29,14 +29,17 @@ class SystemManager;
 using LinkAdjustment = std::function<void(const SystemManager&)>;
 
 // Links the registered game systems to each other, to the engine loop and to the render
-// context (which gets the teardown steps of everything that holds on to it), and the links
+// context, builds the load context entities load with (the render context's resource cache,
+// the sound, document and scene systems) and loads the systems' own resources from the cache
+// (the render context gets the teardown steps of everything that holds on to it), and the links
 // LinkSystems fills. Throws std::runtime_error naming each system and link left empty, one
 // line each (the context's renderer and post-processing chain are checked as the systems are):
 // the whole game is expected, and a system that is missing leaves the links to it empty.
 void WireSystems(DECS& decs, RenderContext& context, const LinkAdjustment& adjustLinks = {});
 
 // The links between systems that need no render context: the settings and the window, the
-// sound, the cameras, the sprite texts, the rings, the scripts' API, and the engine's prefab
-// scenes. Works on whichever systems are registered: a system that is missing leaves the links
-// to it empty. Ends by reporting every link any registered system still lacks.
+// sound, the cameras, the sprite texts, the rings and the scripts' API (the rings and the scripts
+// make prefabs through the scene system's load context, which WireSystems hands it). Works on
+// whichever systems are registered: a system that is missing leaves the links to it empty. Ends by
+// reporting every link any registered system still lacks.
 void LinkSystems(DECS& decs);

@@ -44,14 +44,15 @@ void SoundEmitterSystem::Init() {
     systems->SetSignature(TypeName<SoundEmitterSystem>(), {std::string(TypeName<Transform>()),
                                                            std::string(TypeName<SoundEmitter>())});
   }
-  if (ResourceProvider* resources = DECS::CurrentResources()) {
-    using namespace texture_sampling;
-    quadMesh = resources->GetMesh(kQuadMesh);
-    debugMaterial = resources->GetMaterial(kDebugMaterial);
-    redCircle = resources->GetTexture(kRedCircle, kNearest, kNearest, kRepeat);
-    blueCircle = resources->GetTexture(kBlueCircle, kNearest, kNearest, kRepeat);
-    plainCircle = resources->GetTexture(kPlainCircle, kNearest, kNearest, kRepeat);
-  }
+}
+
+void SoundEmitterSystem::LoadResources(ResourceProvider& resources) {
+  using namespace texture_sampling;
+  quadMesh = resources.GetMesh(kQuadMesh);
+  debugMaterial = resources.GetMaterial(kDebugMaterial);
+  redCircle = resources.GetTexture(kRedCircle, kNearest, kNearest, kRepeat);
+  blueCircle = resources.GetTexture(kBlueCircle, kNearest, kNearest, kRepeat);
+  plainCircle = resources.GetTexture(kPlainCircle, kNearest, kNearest, kRepeat);
 }
 
 void SoundEmitterSystem::HandleMessage(const std::string& message) {

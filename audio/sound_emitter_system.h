@@ -20,6 +20,8 @@
 #include "engine/type_name.h"
 #include "engine/unfilled_links.h"
 
+class ResourceProvider;
+
 class ComponentManager;
 class DrawQueue;
 class EntityManager;
@@ -36,8 +38,10 @@ class SoundEmitterSystem : public BaseSystem {
  public:
   SoundEmitterSystem();
 
-  // Registers the signature {Transform, SoundEmitter} and loads the debug-draw resources.
+  // Registers the signature {Transform, SoundEmitter}.
   void Init() override;
+  // Loads the debug-draw resources (the quad, the material and the circle textures).
+  void LoadResources(ResourceProvider& resources);
   void HandleMessage(const std::string& message) override;
   void Update(float dt) override;
   // The debug draw, while it is switched on.

@@ -26,17 +26,18 @@ void ReportFile(const std::string& path, int line, const char* problem) {
 
 }  // namespace
 
-void AnimationGroup::LoadAnimations() {
+void AnimationGroup::LoadAnimations(ResourceProvider& resources) {
   sheets.clear();
   for (const std::string& entry : _animList) {
     const std::size_t blank = entry.find(' ');
     const std::string name = blank == std::string::npos ? entry : entry.substr(0, blank);
     const std::string file = blank == std::string::npos ? entry : entry.substr(blank + 1);
-    sheets[name] = LoadAnimationFile(pathPrefix + file);
+    sheets[name] = LoadAnimationFile(pathPrefix + file, resources);
   }
 }
 
-AnimationSheet AnimationGroup::LoadAnimationFile(const std::string& path) {
+AnimationSheet AnimationGroup::LoadAnimationFile(const std::string& path,
+                                                 ResourceProvider& resources) {
   AnimationSheet sheet;
   TextScanner scanner(path);
   if (!scanner.IsOpen()) {
@@ -49,10 +50,8 @@ AnimationSheet AnimationGroup::LoadAnimationFile(const std::string& path) {
     ReportFile(path, scanner.Line(), "the file is empty; the sheet is empty");
     return sheet;
   }
-  if (ResourceProvider* resources = DECS::CurrentResources()) {
-    sheet.texture = resources->GetTexture(texturePath, texture_sampling::kLinear,
-                                          texture_sampling::kNearest, texture_sampling::kRepeat);
-  }
+  sheet.texture = resources.GetTexture(texturePath, texture_sampling::kLinear,
+                                       texture_sampling::kNearest, texture_sampling::kRepeat);
 
   int clipCount = 0;
   if (!scanner.ReadCount(clipCount, kMaxClips)) {

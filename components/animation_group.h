@@ -13,6 +13,8 @@
 #include "components/base_component.h"
 #include "engine/type_name.h"
 
+class ResourceProvider;
+
 // A run of sheet cells, first to last - 1, played at `rate` frames per second.
 struct AnimationClip {
   std::string name;
@@ -46,12 +48,13 @@ class AnimationGroup : public BaseComponent {
   static constexpr std::size_t kMaxEventMessageLength = 511;
 
   // Replaces the sheet map with the sheets of `_animList`. An entry is a sheet name, a blank
-  // and a file name under `pathPrefix`; an entry without a blank is both.
-  void LoadAnimations();
+  // and a file name under `pathPrefix`; an entry without a blank is both. Sheet textures come
+  // from the resources.
+  void LoadAnimations(ResourceProvider& resources);
   // Reads one animation file (path as given, normalized on opening). A file that does not open
   // gives an empty sheet; a malformed one gives what could be read before the fault. Either is
   // reported with a line naming the file.
-  AnimationSheet LoadAnimationFile(const std::string& path);
+  AnimationSheet LoadAnimationFile(const std::string& path, ResourceProvider& resources);
 
   // Makes the named sheet current and restarts the current clip name on it. An unknown name
   // keeps the current sheet and is reported.

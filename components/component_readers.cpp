@@ -1,7 +1,6 @@
 #include "components/component_readers.h"
 
 #include "components/field_binding.h"
-#include "engine/decs.h"
 #include "engine/resource_provider.h"
 
 using nlohmann::json;
@@ -283,19 +282,11 @@ WindEmitter ReadWindEmitter(const json& section) {
   return wind;
 }
 
-namespace {}  // namespace
-
-void ResolveParticleResources(ParticleEmitter& emitter) {
-  // The handles come from the renderer's caches through the engine's resource provider. With no
-  // engine or no provider (a headless run, a tool, a test) they keep their values, -1 for a
-  // freshly read emitter.
-  ResourceProvider* const resources = DECS::CurrentResources();
-  if (resources != nullptr) {
-    emitter.meshHandle = resources->GetMesh(emitter._meshPath);
-    emitter.materialHandle = resources->GetMaterial(emitter._materialPath);
-    emitter.textureHandle =
-        resources->GetTexture(emitter._texturePath, texture_sampling::kNearest,
-                              texture_sampling::kNearest, texture_sampling::kRepeat);
-  }
+void ResolveParticleResources(ParticleEmitter& emitter, ResourceProvider& resources) {
+  emitter.meshHandle = resources.GetMesh(emitter._meshPath);
+  emitter.materialHandle = resources.GetMaterial(emitter._materialPath);
+  emitter.textureHandle =
+      resources.GetTexture(emitter._texturePath, texture_sampling::kNearest,
+                           texture_sampling::kNearest, texture_sampling::kRepeat);
   emitter.currentEmissionRate = emitter._emissionRate;
 }

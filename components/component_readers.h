@@ -9,7 +9,7 @@
 //
 //   Transform transform = ReadTransform(section);
 //   ParticleEmitter emitter = ReadParticleEmitter(section);
-//   ResolveParticleResources(emitter);
+//   ResolveParticleResources(emitter, resources);
 //
 // A member of the wrong JSON type, a vector that is not an object or an unknown enum name
 // throws (nlohmann::json::type_error, std::runtime_error for enums) and the component is
@@ -45,6 +45,8 @@
 #include "components/ttf.h"
 #include "components/wind_emitter.h"
 
+class ResourceProvider;
+
 AnimationGroup ReadAnimationGroup(const nlohmann::json& section);
 // The projection is computed from the defaults when the camera is constructed; the keys are
 // stored afterwards without recomputing it or setting projectionDirty (the entity reader marks
@@ -76,6 +78,5 @@ WindEmitter ReadWindEmitter(const nlohmann::json& section);
 
 // The load step run on an emitter right after it is read: sets the working emission rate to
 // `_emissionRate` and takes the mesh, material and texture handles of its paths (the texture
-// with nearest filtering and repeat wrapping) from the engine's resource provider. Without an
-// engine or a provider the handles keep their values.
-void ResolveParticleResources(ParticleEmitter& emitter);
+// with nearest filtering and repeat wrapping) from the resources.
+void ResolveParticleResources(ParticleEmitter& emitter, ResourceProvider& resources);

@@ -36,27 +36,37 @@ PendingAdd AddLater(Component component) {
 
 const char* Shown(const std::string& file) { return file.empty() ? "(no file)" : file.c_str(); }
 
-// Where a section comes from: what a load step names when it reports on the section.
+// Where a section comes from (what a load step names when it reports on the section) and what
+// its load step loads with.
 struct SectionSource {
   int entity = kNoEntity;
   const std::string& entityName;
   const std::string& file;  // the scene or prefab file
+  const LoadContext& loading;
 };
 
 // Load steps, run right after a section is read.
 template <typename Component>
 void NoLoadStep(Component&, const SectionSource&) {}
-void LoadModelList(ModelList& list, const SectionSource&) { list.LoadModelFile(); }
-void LoadTextures(TextureComponent& texture, const SectionSource&) { texture.LoadTextures(); }
-void LoadMesh(MeshComponent& mesh, const SectionSource&) { mesh.Reload(); }
-void LoadTiles(Tilemap& tilemap, const SectionSource&) { tilemap.LoadTileFile(); }
-void MarkProjectionDirty(Camera& camera, const SectionSource&) { camera.SetDirty(); }
-void LoadMaterial(MaterialComponent& material, const SectionSource&) {
-  if (ResourceProvider* resources = DECS::CurrentResources()) {
-    material.materialId = resources->GetMaterial(material._path);
-  }
+void LoadModelList(ModelList& list, const SectionSource& source) {
+  list.LoadModelFile(source.loading.resources);
 }
-void LoadSoundBank(SoundBank& bank, const SectionSource&) { bank.Load(); }
+void LoadTextures(TextureComponent& texture, const SectionSource& source) {
+  texture.LoadTextures(source.loading.resources);
+}
+void LoadMesh(MeshComponent& mesh, const SectionSource& source) {
+  mesh.Reload(source.loading.resources);
+}
+void LoadTiles(Tilemap& tilemap, const SectionSource& source) {
+  tilemap.LoadTileFile(source.loading.resources);
+}
+void MarkProjectionDirty(Camera& camera, const SectionSource&) { camera.SetDirty(); }
+void LoadMaterial(MaterialComponent& material, const SectionSource& source) {
+  material.materialId = source.loading.resources.GetMaterial(material._path);
+}
+void LoadSoundBank(SoundBank& bank, const SectionSource& source) {
+  bank.Load(source.loading.sounds);
+}
 void LoadSequenceTemplate(Sequence& sequence, const SectionSource&) { sequence.LoadTemplate(); }
 void CheckScriptSystem(LuaScript&, const SectionSource& source) {
   if (!DECS::HasInstance() || !DECS::Instance().Links().eraseEntityScripts) {
@@ -76,13 +86,17 @@ void LoadParticleResources(ParticleEmitter& emitter, const SectionSource& source
                  ParticleEmitter::kMaxPoolSize);
     emitter._maxParticles = ParticleEmitter::kMaxPoolSize;
   }
-  ResolveParticleResources(emitter);
+  ResolveParticleResources(emitter, source.loading.resources);
 }
 void BuildScriptMap(LuaScriptContainer& container, const SectionSource&) {
   container.BuildScriptMap();
 }
-void LoadAnimations(AnimationGroup& group, const SectionSource&) { group.LoadAnimations(); }
-void LoadDocument(RMLDocument& document, const SectionSource&) { document.Load(); }
+void LoadAnimations(AnimationGroup& group, const SectionSource& source) {
+  group.LoadAnimations(source.loading.resources);
+}
+void LoadDocument(RMLDocument& document, const SectionSource& source) {
+  document.Load(source.loading.documents);
+}
 
 enum Source : unsigned { kOwn = 1, kPrefab = 2, kBoth = kOwn | kPrefab };
 
@@ -176,8 +190,8 @@ Managers FindManagers() {
 
 // Adds the prefab's components that the entity does not have. Any failure leaves the entity
 // with its own components only, and is reported.
-void AddPrefabComponents(const Managers& managers, int entity, const std::string& alias,
-                         const std::string& sourceFile) {
+void AddPrefabComponents(const LoadContext& loading, const Managers& managers, int entity,
+                         const std::string& alias, const std::string& sourceFile) {
   const std::string prefabName = managers.components->GetComponent<Prefab>(entity)->_prefabAlias;
   const auto report = [&](const std::string& what) {
     std::fprintf(stderr,
@@ -206,8 +220,9 @@ void AddPrefabComponents(const Managers& managers, int entity, const std::string
   const Signature& own = managers.entities->signaturesById[entity];
   std::vector<PendingAdd> pending;
   try {
-    pending = ReadSections(file.document, kPrefab, /*fromPrefab=*/true, {entity, alias, path},
-                           [&own](std::string_view key) { return own.contains(key); });
+    pending =
+        ReadSections(file.document, kPrefab, /*fromPrefab=*/true, {entity, alias, path, loading},
+                     [&own](std::string_view key) { return own.contains(key); });
   } catch (const SectionError& error) {
     report("'" + path + "', component '" + std::string(error.key) + "': " + error.what);
     return;
@@ -222,8 +237,8 @@ struct Created {
   Outcome outcome = Outcome::kRefused;
 };
 
-Created CreateEntityFrom(const json& entityObject, const std::string& name,
-                         const std::string& sourceFile) {
+Created CreateEntityFrom(const LoadContext& loading, const json& entityObject,
+                         const std::string& name, const std::string& sourceFile) {
   const Managers managers = FindManagers();
   if (managers.components == nullptr || managers.entities == nullptr) {
     std::fprintf(stderr,
@@ -246,8 +261,9 @@ Created CreateEntityFrom(const json& entityObject, const std::string& name,
 
   std::vector<PendingAdd> pending;
   try {
-    pending = ReadSections(entityObject, kOwn, /*fromPrefab=*/false, {entity, name, sourceFile},
-                           [](std::string_view) { return false; });
+    pending =
+        ReadSections(entityObject, kOwn, /*fromPrefab=*/false, {entity, name, sourceFile, loading},
+                     [](std::string_view) { return false; });
   } catch (const SectionError& error) {
     std::fprintf(stderr,
                  "EntityReader : error in '%s', entity '%s', component '%.*s': %s; the entity is "
@@ -260,7 +276,7 @@ Created CreateEntityFrom(const json& entityObject, const std::string& name,
   for (PendingAdd& add : pending) add(*managers.components, *managers.entities, entity);
 
   if (managers.components->HasComponent<Prefab>(entity)) {
-    AddPrefabComponents(managers, entity, name, sourceFile);
+    AddPrefabComponents(loading, managers, entity, name, sourceFile);
   }
 
   std::printf("Entity deserialized and recreated with ID: %i\n", entity);
@@ -281,12 +297,13 @@ bool IsSafeDataName(std::string_view name) {
          name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
 }
 
-int DeserializeEntity(const json& entityObject, const std::string& name,
+int DeserializeEntity(const LoadContext& loading, const json& entityObject, const std::string& name,
                       const std::string& sourceFile) {
-  return CreateEntityFrom(entityObject, name, sourceFile).id;
+  return CreateEntityFrom(loading, entityObject, name, sourceFile).id;
 }
 
-std::set<int> DeserializeEntities(const json& document, const std::string& sourceFile) {
+std::set<int> DeserializeEntities(const LoadContext& loading, const json& document,
+                                  const std::string& sourceFile) {
   std::set<int> ids;
   if (document.is_null()) return ids;
   if (!document.is_array() && !document.is_object()) {
@@ -321,7 +338,7 @@ std::set<int> DeserializeEntities(const json& document, const std::string& sourc
         continue;
       }
 
-      const Created created = CreateEntityFrom(*element, name, sourceFile);
+      const Created created = CreateEntityFrom(loading, *element, name, sourceFile);
       if (created.outcome == Outcome::kNoFreeId) {
         std::fprintf(stderr,
                      "EntityReader : reading of '%s' stopped at %s: entity limit of %d reached; "

@@ -1,15 +1,18 @@
 #pragma once
 // Entity and prefab files: turning JSON entity objects into entities with their components.
 //
-//   std::set<int> ids = DeserializeEntities(sceneDocument, "GAME/Scenes/level1_scene.json");
-//   int id = DeserializeEntity(entityObject, "Enemy", "GAME/Assets/Entity Prefabs/Enemy.json");
+//   std::set<int> ids =
+//       DeserializeEntities(loading, sceneDocument, "GAME/Scenes/level1_scene.json");
+//   int id =
+//       DeserializeEntity(loading, entityObject, "Enemy", "GAME/Assets/Entity Prefabs/Enemy.json");
 //
 // An entity object holds one section per component, keyed by the component's type name
 // ("class Transform"). Each section is read with its component reader, the component's load
 // step runs (model list, textures, mesh, tiles, camera projection, material, sound bank,
-// sequence template, script map, particle resources, animations, document), and the component
-// is added with its key entered in the entity's signature. The systems are not told: the caller
-// does that once the entity is complete.
+// sequence template, script map, particle resources, animations, document) with what the load
+// context hands it (engine/load_context.h), and the component is added with its key entered in
+// the entity's signature. The systems are not told: the caller does that once the entity is
+// complete.
 //
 // Prefabs: an entity with a "class Prefab" section also takes every component its prefab file
 // ("GAME/Assets/Entity Prefabs/<_prefabAlias>.json") has and it has not, marked fromPrefab. The
@@ -33,6 +36,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/load_context.h"
+
 // Where prefab files live, and the file of a prefab name.
 inline constexpr std::string_view kPrefabFolder = "GAME/Assets/Entity Prefabs/";
 std::string PrefabPath(std::string_view prefabName);
@@ -47,11 +52,11 @@ bool IsSafeDataName(std::string_view name);
 // in ascending order. `sourceFile` names the document in error reports. A document of any other
 // JSON type throws std::invalid_argument before anything is created; if anything else escapes,
 // the entities created so far are destroyed first.
-std::set<int> DeserializeEntities(const nlohmann::json& document,
+std::set<int> DeserializeEntities(const LoadContext& loading, const nlohmann::json& document,
                                   const std::string& sourceFile = "");
 
 // Creates one entity named `name` (made unique by the entity manager) from an entity object and
 // its prefab file; returns its id, or -1 when the entity was refused (a bad section) or no id
 // was free. Writes "Entity deserialized and recreated with ID: <id>" to standard output.
-int DeserializeEntity(const nlohmann::json& entityObject, const std::string& name,
-                      const std::string& sourceFile = "");
+int DeserializeEntity(const LoadContext& loading, const nlohmann::json& entityObject,
+                      const std::string& name, const std::string& sourceFile = "");

@@ -1,7 +1,5 @@
 #include "components/mesh_component.h"
 
-#include "engine/decs.h"
+#include "engine/resource_provider.h"
 
-void MeshComponent::Reload() {
-  if (ResourceProvider* resources = DECS::CurrentResources()) meshId = resources->GetMesh(_path);
-}
+void MeshComponent::Reload(ResourceProvider& resources) { meshId = resources.GetMesh(_path); }

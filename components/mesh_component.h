@@ -7,11 +7,12 @@
 #include "components/base_component.h"
 #include "engine/type_name.h"
 
+class ResourceProvider;
+
 class MeshComponent : public BaseComponent {
  public:
-  // Sets the mesh id to the mesh of `_path` from the engine's resource provider (-1 for an
-  // empty path). Without an engine or provider the id stays as it is.
-  void Reload();
+  // Sets the mesh id to the mesh of `_path` from the resources (-1 for an empty path).
+  void Reload(ResourceProvider& resources);
 
   int meshId = -1;
   std::string _path;

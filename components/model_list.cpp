@@ -63,7 +63,7 @@ std::array<std::string, 4> SplitModelLine(const std::string& line) {
 
 }  // namespace
 
-void ModelList::LoadModelFile() {
+void ModelList::LoadModelFile(ResourceProvider& resources) {
   const std::string file = os::NormalizePath(_path);
   std::error_code error;
   const bool exists = std::filesystem::exists(file, error);
@@ -119,18 +119,14 @@ void ModelList::LoadModelFile() {
   modelCount = 0;
   LimitModelLines();
 
-  ResourceProvider* resources = DECS::CurrentResources();
   for (const std::string& line : modelLines) {
     const std::array<std::string, 4> tokens = SplitModelLine(line);
-    int ids[4] = {-1, -1, -1, -1};
-    if (resources != nullptr) {
-      ids[0] = resources->GetMesh(tokens[0]);
-      ids[1] = resources->GetTexture(tokens[1], texture_sampling::kNearest,
-                                     texture_sampling::kNearest, texture_sampling::kRepeat);
-      ids[2] = resources->GetTexture(tokens[2], texture_sampling::kNearest,
-                                     texture_sampling::kNearest, texture_sampling::kRepeat);
-      ids[3] = resources->GetMaterial(tokens[3]);
-    }
+    const int ids[4] = {resources.GetMesh(tokens[0]),
+                        resources.GetTexture(tokens[1], texture_sampling::kNearest,
+                                             texture_sampling::kNearest, texture_sampling::kRepeat),
+                        resources.GetTexture(tokens[2], texture_sampling::kNearest,
+                                             texture_sampling::kNearest, texture_sampling::kRepeat),
+                        resources.GetMaterial(tokens[3])};
     std::vector<unsigned int>& slot = models[static_cast<std::size_t>(modelCount)];
     for (const int id : ids) slot.push_back(static_cast<unsigned int>(id));
     ++modelCount;

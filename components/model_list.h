@@ -19,6 +19,8 @@
 #include "components/base_component.h"
 #include "engine/type_name.h"
 
+class ResourceProvider;
+
 class ModelList : public BaseComponent {
  public:
   // Tile characters name models by number, so a file holds at most this many.
@@ -29,10 +31,10 @@ class ModelList : public BaseComponent {
   static constexpr int kMaxSectionCount = 1024;
   static constexpr std::size_t kMaxTokenLength = 254;
 
-  // Reads `_path` and resolves every model through the resource provider (ids stay -1 without
-  // one). A missing path or a folder leaves the component as it was; a malformed file is
-  // reported with its name and line and also leaves it as it was.
-  void LoadModelFile();
+  // Reads `_path` and resolves every model through the resources. A missing path or a folder leaves
+  // the component as it was; a malformed file is reported with its name and line and also leaves it
+  // as it was.
+  void LoadModelFile(ResourceProvider& resources);
 
   // Keeps the first kMaxModels entries of `modelLines`, with a warning naming `_path` when it
   // drops any. The loader calls it before resolving the lines.

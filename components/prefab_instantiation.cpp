@@ -1,7 +1,6 @@
 #include "components/prefab_instantiation.h"
 
 #include "components/entity_reader.h"
-#include "components/prefab_cache.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
@@ -11,15 +10,12 @@
 namespace {
 
 // Creates the prefab's entity; kNoEntity when there is no usable prefab or no entity is made.
-// The engine's prefab scenes keep the prefabs read; without them the file is read for this call
-// alone.
-int CreateFromPrefab(const std::string& prefabName, const std::string& entityName) {
-  PrefabScenes* scenes = DECS::CurrentPrefabScenes();
-  PrefabCache forThisCall;
-  const nlohmann::json* prefab =
-      scenes != nullptr ? scenes->FindPrefab(prefabName) : forThisCall.Find(prefabName);
+// The load context's prefab scenes keep the prefabs read.
+int CreateFromPrefab(const LoadContext& loading, const std::string& prefabName,
+                     const std::string& entityName) {
+  const nlohmann::json* prefab = loading.prefabs.FindPrefab(prefabName);
   if (prefab == nullptr) return kNoEntity;
-  return DeserializeEntity(*prefab, entityName.empty() ? prefabName : entityName,
+  return DeserializeEntity(loading, *prefab, entityName.empty() ? prefabName : entityName,
                            PrefabPath(prefabName));
 }
 
@@ -35,8 +31,9 @@ void AddSceneIdentifier(ComponentManager& components, int entity, const SceneIde
   components.AddComponent(entity, value);
 }
 
-int InstantiatePrefab(const std::string& prefabName, const std::string& entityName) {
-  const int entity = CreateFromPrefab(prefabName, entityName);
+int InstantiatePrefab(const LoadContext& loading, const std::string& prefabName,
+                      const std::string& entityName) {
+  const int entity = CreateFromPrefab(loading, prefabName, entityName);
   if (entity == kNoEntity) return kNoEntity;
 
   const DECS& decs = DECS::Instance();
@@ -49,14 +46,13 @@ int InstantiatePrefab(const std::string& prefabName, const std::string& entityNa
   return entity;
 }
 
-int InstantiatePrefabInScene(const std::string& prefabName, const std::string& sceneName,
-                             const std::string& entityName) {
-  const int entity = CreateFromPrefab(prefabName, entityName);
+int InstantiatePrefabInScene(const LoadContext& loading, const std::string& prefabName,
+                             const std::string& sceneName, const std::string& entityName) {
+  const int entity = CreateFromPrefab(loading, prefabName, entityName);
   if (entity == kNoEntity) return kNoEntity;
 
   const DECS& decs = DECS::Instance();
-  const PrefabScenes* scenes = DECS::CurrentPrefabScenes();
-  const std::string owner = scenes != nullptr ? scenes->OwningScene(sceneName) : std::string();
+  const std::string owner = loading.prefabs.OwningScene(sceneName);
 
   auto components = decs.GetManager<ComponentManager>();
   if (components->HasComponent<SceneIdentifier>(entity)) {

@@ -1,6 +1,5 @@
 #include "components/rml_document.h"
 
-#include "engine/decs.h"
 #include "engine/document_loader.h"
 
 std::string RMLDocument::ResolvePath(const std::string& path) {
@@ -8,8 +7,7 @@ std::string RMLDocument::ResolvePath(const std::string& path) {
   return "./GAME/Assets/RML/" + path;
 }
 
-void RMLDocument::Load() {
+void RMLDocument::Load(DocumentLoader& documents) {
   if (_path.empty()) return;
-  DocumentLoader* loader = DECS::CurrentDocumentLoader();
-  document = loader != nullptr ? loader->LoadDocument(ResolvePath(_path)) : nullptr;
+  document = documents.LoadDocument(ResolvePath(_path));
 }

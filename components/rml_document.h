@@ -11,11 +11,14 @@ namespace Rml {
 class ElementDocument;
 }
 
+class DocumentLoader;
+
 class RMLDocument : public BaseComponent {
  public:
-  // Resolves `_path` and asks the user-interface system (DECS's document loader) for the
-  // document; without one, or when it cannot load the document, `document` stays null.
-  void Load();
+  // Resolves `_path` and asks the document loader (the user-interface system in the game) for
+  // the document; when it cannot load the document, `document` is null. An empty path asks
+  // nothing.
+  void Load(DocumentLoader& documents);
   // A path beginning with "./" or "/" as it is; any other under "./GAME/Assets/RML/".
   static std::string ResolvePath(const std::string& path);
 

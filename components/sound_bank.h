@@ -7,13 +7,15 @@
 #include "components/base_component.h"
 #include "engine/type_name.h"
 
+class SoundLoader;
+
 class SoundBank : public BaseComponent {
  public:
-  // Loads every entry of `_pairs` through the engine's sound loader (DECS::CurrentSoundLoader).
+  // Loads every entry of `_pairs` through the sound loader (the sound system in the game).
   // An entry is split at its first blank into alias and path (an entry without a blank is both);
   // the path is normalised. The first number returned is kept in `firstSound`, and every entry
-  // counts in `soundCount`, loaded or not. Without a loader nothing is loaded.
-  void Load();
+  // counts in `soundCount`, loaded or not.
+  void Load(SoundLoader& sounds);
 
   std::vector<std::string> _pairs;
   int firstSound = -1;

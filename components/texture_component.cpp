@@ -1,7 +1,5 @@
 #include "components/texture_component.h"
 
-#include "engine/decs.h"
-
 int TextureComponent::Filter(InterpolationMode mode) {
   return mode == InterpolationMode::NEAREST ? texture_sampling::kNearest
                                             : texture_sampling::kLinear;
@@ -16,10 +14,6 @@ int TextureComponent::Wrap(RepeatMode mode) {
     default:
       return texture_sampling::kClampToEdge;
   }
-}
-
-void TextureComponent::LoadTextures() {
-  if (ResourceProvider* resources = DECS::CurrentResources()) LoadTextures(*resources);
 }
 
 void TextureComponent::LoadTextures(ResourceProvider& resources) {

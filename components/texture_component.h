@@ -20,9 +20,8 @@ class TextureComponent : public BaseComponent {
     REPEAT = 2,
   };
 
-  // Fetches both textures from the engine's resource provider with the component's modes (an
-  // empty path gives -1). Without an engine or provider the ids stay as they are.
-  void LoadTextures();
+  // Fetches both textures from the resources with the component's modes (an empty path gives
+  // -1).
   void LoadTextures(ResourceProvider& resources);
 
   // The GL filter of a mode: NEAREST gives GL_NEAREST, every other value GL_LINEAR.

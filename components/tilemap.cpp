@@ -159,7 +159,7 @@ void EchoTileFile(const TileFile& tiles) {
 
 }  // namespace
 
-void Tilemap::LoadTileFile() {
+void Tilemap::LoadTileFile(ResourceProvider& resources) {
   const std::string file = os::NormalizePath(_path);
   std::error_code error;
   const bool exists = std::filesystem::exists(file, error);
@@ -193,22 +193,17 @@ void Tilemap::LoadTileFile() {
   heights = std::move(tiles.heights);
   tileValues = std::move(tiles.values);
 
-  ResourceProvider* resources = DECS::CurrentResources();
   for (FoliageData& foliage : _foliageData) {
-    if (resources != nullptr) {
-      foliage.densityTexture =
-          resources->GetTexture(foliage._densityMapPath, texture_sampling::kNearest,
-                                texture_sampling::kNearest, texture_sampling::kRepeat);
-      foliage.heightTexture =
-          resources->GetTexture(foliage._heightMapPath, texture_sampling::kNearest,
-                                texture_sampling::kNearest, texture_sampling::kRepeat);
-    }
+    foliage.densityTexture =
+        resources.GetTexture(foliage._densityMapPath, texture_sampling::kNearest,
+                             texture_sampling::kNearest, texture_sampling::kRepeat);
+    foliage.heightTexture =
+        resources.GetTexture(foliage._heightMapPath, texture_sampling::kNearest,
+                             texture_sampling::kNearest, texture_sampling::kRepeat);
     LoadDensityMap(foliage, file);
   }
-  if (resources != nullptr) {
-    trailMapTexture = resources->GetTexture(_trailMapPath, texture_sampling::kLinear,
-                                            texture_sampling::kLinear, texture_sampling::kRepeat);
-  }
+  trailMapTexture = resources.GetTexture(_trailMapPath, texture_sampling::kLinear,
+                                         texture_sampling::kLinear, texture_sampling::kRepeat);
 }
 
 void Tilemap::RandomFill(int seed, unsigned int maxValue) {

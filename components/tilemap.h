@@ -25,6 +25,8 @@
 #include "components/base_component.h"
 #include "engine/type_name.h"
 
+class ResourceProvider;
+
 // One foliage layer of a tile map. The texture ids, the density map size and its values are
 // filled when the tile map is loaded.
 struct FoliageData {
@@ -64,8 +66,8 @@ class Tilemap : public BaseComponent {
   static constexpr unsigned int kMaxRandomValue = 127;
 
   // Reads the grid from `_path`, then the foliage density maps and the foliage and trail-map
-  // textures. A missing path or a folder leaves the component as it was.
-  void LoadTileFile();
+  // textures from the resources. A missing path or a folder leaves the component as it was.
+  void LoadTileFile(ResourceProvider& resources);
 
   // Fills layer 1, layer 3 and the heights of the current width x height grid from a generator
   // seeded with `seed`: layer 3 all '1', layer 1 '0' + a value in [0, maxValue] (maxValue + 1

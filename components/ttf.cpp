@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/decs.h"
 #include "engine/resource_provider.h"
 #include "engine/whole_file.h"
 #include "os/file_path.h"
@@ -90,7 +89,7 @@ std::string TTF::AtlasName() const {
   return _fontFilePath + size;
 }
 
-bool TTF::LoadFont() {
+bool TTF::LoadFont(ResourceProvider& resources) {
   _fontFilePath = os::NormalizePath(_fontFilePath);
   if (!(_fontSize >= kMinFontSize && _fontSize <= kMaxFontSize)) {
     const float clamped =
@@ -102,8 +101,7 @@ bool TTF::LoadFont() {
     _fontSize = clamped;
   }
   const std::string name = AtlasName();
-  ResourceProvider* resources = DECS::CurrentResources();
-  const bool cached = resources != nullptr && resources->HasTexture(name);
+  const bool cached = resources.HasTexture(name);
 
   // A font that keeps failing is retried, but its failure is reported once until the font's
   // path or size changes.
@@ -162,7 +160,7 @@ bool TTF::LoadFont() {
 
   // The pixels are only needed when a new texture is made.
   std::vector<std::uint8_t> pixels;
-  if (resources != nullptr && !cached) {
+  if (!cached) {
     pixels.assign(static_cast<std::size_t>(atlasWidth) * static_cast<std::size_t>(atlasHeight) * 4,
                   0);
   }
@@ -206,10 +204,8 @@ bool TTF::LoadFont() {
     }
   }
 
-  if (resources != nullptr) {
-    atlasTexture =
-        resources->CreateTexture(atlasWidth, atlasHeight, pixels.empty() ? nullptr : pixels.data(),
-                                 name, texture_sampling::kLinear, texture_sampling::kLinear);
-  }
+  atlasTexture =
+      resources.CreateTexture(atlasWidth, atlasHeight, pixels.empty() ? nullptr : pixels.data(),
+                              name, texture_sampling::kLinear, texture_sampling::kLinear);
   return true;
 }

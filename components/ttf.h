@@ -6,8 +6,7 @@
 // character order, row 0 of the atlas at the bottom. Every byte of an atlas pixel (RGBA) holds
 // the glyph's coverage. The texture is made by the resource provider under the name
 // "<font path><size as %f>", so components with the same font and size share it; when the
-// provider already has it, only the glyph metrics are rebuilt. Without a provider the glyph map
-// is built and atlasTexture keeps its value.
+// provider already has it, only the glyph metrics are rebuilt.
 //
 // Failures print FreeType's line ("ERROR::FREETYPE: Could not init FreeType Library",
 // "ERROR::FREETYPE: Failed to load font") followed by a line naming the font and what
@@ -20,6 +19,8 @@
 
 #include "components/base_component.h"
 #include "engine/type_name.h"
+
+class ResourceProvider;
 
 // One character of the atlas, in FreeType's measures.
 struct Glyph {
@@ -41,8 +42,9 @@ class TTF : public BaseComponent {
 
   // Builds the atlas and the glyph map (above); true when the font could be opened. Rewrites
   // `_fontFilePath` in normalized form and `_fontSize` clamped. Failures are reported and leave
-  // the glyph map and the atlas members as they were.
-  bool LoadFont();
+  // the glyph map and the atlas members as they were. The atlas texture is made by (or, when
+  // cached under AtlasName, taken from) the resources.
+  bool LoadFont(ResourceProvider& resources);
 
   // The texture name of the atlas: the font path followed by the size printed with "%f".
   std::string AtlasName() const;

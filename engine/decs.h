@@ -28,15 +28,11 @@
 #include "engine/global_uniforms.h"
 #include "engine/message_receiver.h"
 #include "engine/random_engines.h"
-#include "engine/resource_provider.h"
 #include "engine/type_name.h"
 
 class BaseManager;
 class SystemManager;
 class MessagingManager;
-class SoundLoader;
-class DocumentLoader;
-class PrefabScenes;
 
 class DECS : public MessageReciever {
  public:
@@ -97,32 +93,6 @@ class DECS : public MessageReciever {
   // The links that are not set, by name.
   std::vector<std::string> MissingLinks() const;
 
-  // Where component load steps get textures, meshes and materials; not owned, may be null.
-  void SetResourceProvider(ResourceProvider* provider) { resourceProvider = provider; }
-  ResourceProvider* Resources() const { return resourceProvider; }
-  // The provider of the running engine; null when there is no engine or no provider.
-  static ResourceProvider* CurrentResources() {
-    return HasInstance() ? Instance().Resources() : nullptr;
-  }
-
-  // Where SoundBank load steps load their sounds; not owned, may be null (nothing is loaded).
-  void SetSoundLoader(SoundLoader* loader) { soundLoader = loader; }
-  static SoundLoader* CurrentSoundLoader() {
-    return HasInstance() ? Instance().soundLoader : nullptr;
-  }
-
-  // Where RMLDocument load steps get their documents; not owned, may be null (nothing loaded).
-  void SetDocumentLoader(DocumentLoader* loader) { documentLoader = loader; }
-  static DocumentLoader* CurrentDocumentLoader() {
-    return HasInstance() ? Instance().documentLoader : nullptr;
-  }
-
-  // Where prefabs made while the game runs find their files and scene; not owned, may be null.
-  void SetPrefabScenes(PrefabScenes* scenes) { prefabScenes = scenes; }
-  static PrefabScenes* CurrentPrefabScenes() {
-    return HasInstance() ? Instance().prefabScenes : nullptr;
-  }
-
   const EngineClock& Clock() const { return *clock; }
 
   std::unordered_map<std::string, std::shared_ptr<BaseManager>> managers;
@@ -156,10 +126,6 @@ class DECS : public MessageReciever {
   MessagingManager* messagingManager = nullptr;
 
   EngineLinks links;
-  ResourceProvider* resourceProvider = nullptr;
-  SoundLoader* soundLoader = nullptr;
-  DocumentLoader* documentLoader = nullptr;
-  PrefabScenes* prefabScenes = nullptr;
 };
 DECLARE_TYPE_NAME(class, DECS);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the RMLDocument load step gets its document: the user-interface system, which the
-// program hands to DECS after registration. The components library thereby needs no
-// user-interface headers.
+// composition root puts into the load context (engine/load_context.h). The components library
+// thereby needs no user-interface headers.
 
 #include <string>
 

@@ -1,8 +1,7 @@
 #pragma once
 // Where entities made from prefab files while the game runs (components/prefab_instantiation.h)
-// find their prefab and the scene they belong to: the scene system, which the composition root
-// hands to DECS after registration. Without one, each prefab file is read for its call alone
-// and the entities belong to no loaded scene.
+// find their prefab and the scene they belong to: the scene system in the game, in the load
+// context (engine/load_context.h) the composition root builds.
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>

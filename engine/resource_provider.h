@@ -1,8 +1,8 @@
 #pragma once
 // Drawing resources for the load steps of components (textures of animation sheets, glyph
 // atlases, tile density maps, meshes, materials). The renderer's resource caches provide them;
-// the components only keep the handles. DECS holds the provider (not owned); when none is set,
-// components load without drawing resources and keep their "none" handles.
+// the components only keep the handles. A load step gets the provider in its load context
+// (engine/load_context.h).
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// Where the SoundBank load step has its sounds loaded: the sound system, which the program
-// hands to DECS after registration. The components library thereby needs no audio headers.
+// Where the SoundBank load step has its sounds loaded: the sound system in the game, handed to
+// the load step in its load context (engine/load_context.h). The components library thereby needs
+// no audio headers.
 
 #include <string>
 

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/support/fake_loading.h"
 #include "components/animation_group.h"
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   AnimationGroup group;
-  const AnimationSheet sheet = group.LoadAnimationFile(WriteFuzzInputFile(data, size));
+  testing_support::NoResources resources;
+  const AnimationSheet sheet = group.LoadAnimationFile(WriteFuzzInputFile(data, size), resources);
   if (sheet.clips.size() > AnimationGroup::kMaxClips ||
       sheet.eventFrames.size() > AnimationGroup::kMaxEventFrames ||
       sheet.eventMessage.size() > AnimationGroup::kMaxEventMessageLength) {

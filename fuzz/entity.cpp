@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "../tests/support/fake_loading.h"
 #include "components/component_registration.h"
 #include "components/entity_reader.h"
 #include "engine/decs.h"
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json& document = *parsed;
   std::set<int> ids;
   try {
-    ids = DeserializeEntities(document, "fuzz.json");
+    testing_support::NoLoading loading;
+    ids = DeserializeEntities(loading.context, document, "fuzz.json");
   } catch (const std::invalid_argument&) {
     return 0;
   }

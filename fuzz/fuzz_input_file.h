@@ -4,7 +4,7 @@
 // /dev/shm: rewriting a file on disk for every input makes the run wait on the disk.
 //
 //   const std::string path = WriteFuzzInputFile(data, size);  //
-//   "/dev/shm/kelvaris-fuzz-XXXXXX/input" tilemap._path = path; tilemap.LoadTileFile();
+//   "/dev/shm/kelvaris-fuzz-XXXXXX/input" tilemap._path = path; tilemap.LoadTileFile(resources);
 
 #include <cstddef>
 #include <cstdint>

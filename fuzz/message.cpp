@@ -42,6 +42,7 @@
 #include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "fuzz_input_file.h"
+#include "scene/scene_system.h"
 #include "ui/screens/main_menu.h"
 #include "ui/screens/menu_manager.h"
 #include "ui/screens/performance_diary.h"
@@ -109,7 +110,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::remove_all(FuzzInputFolder(), ignored);
     std::_Exit(0);
   });
-  ResourceProvider& resources = *DECS::Instance().Resources();
+  // The game's resource cache, as the scene system loads with it.
+  ResourceProvider& resources =
+      DECS::Instance().GetSystem<SceneSystem>()->Links().loading->resources;
   for (const auto& entry : std::filesystem::directory_iterator("GAME/Assets/Materials")) {
     if (entry.path().extension() == ".json") resources.GetMaterial(entry.path().string());
   }

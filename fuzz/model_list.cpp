@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/support/fake_loading.h"
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ModelList list;
   list._path = WriteFuzzInputFile(data, size);
-  list.LoadModelFile();
+  testing_support::NoResources resources;
+  list.LoadModelFile(resources);
   if (list.modelCount < 0 || list.modelCount > ModelList::kMaxModels) __builtin_trap();
   return 0;
 }

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/support/fake_loading.h"
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Tilemap tilemap;
   tilemap._path = WriteFuzzInputFile(data, size);
-  tilemap.LoadTileFile();
+  testing_support::NoResources resources;
+  tilemap.LoadTileFile(resources);
   const std::size_t tiles = static_cast<std::size_t>(tilemap.width) * tilemap.height;
   if (tilemap.layer1.size() != tiles || tilemap.layer2.size() != tiles ||
       tilemap.layer3.size() != tiles || tilemap.heights.size() != tiles) {

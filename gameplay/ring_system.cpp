@@ -11,7 +11,6 @@
 
 #include "components/mesh_component.h"
 #include "components/physics.h"
-#include "components/prefab_instantiation.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
@@ -157,7 +156,7 @@ void RingSystem::HandleMessage(const std::string& message) {
 }
 
 int RingSystem::Instantiate(const std::string& prefab) {
-  return links.instantiatePrefab ? links.instantiatePrefab(prefab) : InstantiatePrefab(prefab, "");
+  return links.instantiatePrefab ? links.instantiatePrefab(prefab) : kNoEntity;
 }
 
 Transform* RingSystem::TransformOf(int entity) const {
@@ -505,6 +504,7 @@ std::vector<std::string> RingSystem::MissingLinks() const {
   return UnfilledLinks({
       {"uiCameraMatrix", static_cast<bool>(links.uiCameraMatrix)},
       {"currentSceneName", static_cast<bool>(links.currentSceneName)},
+      {"instantiatePrefab", static_cast<bool>(links.instantiatePrefab)},
       {"sendRingTriggered", static_cast<bool>(links.sendRingTriggered)},
       {"sendRingRange", static_cast<bool>(links.sendRingRange)},
       {"actionLists", !links.actionLists.expired()},

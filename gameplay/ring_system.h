@@ -39,7 +39,7 @@ struct RingSystemLinks {
   std::function<const glm::mat4*()> uiCameraMatrix;
   // The current scene's name.
   std::function<std::string()> currentSceneName;
-  // Makes a scene-less entity from a prefab; -1 on failure. Empty: InstantiatePrefab.
+  // Makes a scene-less entity from a prefab; -1 on failure. Empty: no ring or hand is made.
   std::function<int(const std::string& prefab)> instantiatePrefab;
   // The SEND_RING action: whether it was triggered in this update, and its range value
   // (positive: a ring to the left hand, negative: to the right). Empty: never triggered.
@@ -64,7 +64,6 @@ class RingSystem : public BaseSystem {
 
   void SetLinks(RingSystemLinks value) { links = std::move(value); }
   const RingSystemLinks& Links() const { return links; }
-  // The links that are not set, but for instantiatePrefab, which has a fallback.
   std::vector<std::string> MissingLinks() const override;
 
   // The ring counts of the Floreth (left) and Sundrel (right) hands.

@@ -14,6 +14,7 @@
 #include "engine/entity_manager.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "physics/collision_shapes.h"
 #include "physics/debug_draw.h"
@@ -165,16 +166,17 @@ void CollisionSystem::Init() {
                           {std::string(TypeName<Collider>()), std::string(TypeName<Transform>()),
                            std::string(TypeName<Physics>())});
   }
-  if (ResourceProvider* resources = DECS::CurrentResources()) {
-    constexpr int kNearest = texture_sampling::kNearest;
-    constexpr int kRepeat = texture_sampling::kRepeat;
-    quadMesh = resources->GetMesh(kQuadMeshPath);
-    debugMaterial = resources->GetMaterial(physics_debug::kMaterialPath);
-    circleTexture = resources->GetTexture(kCircleTexturePath, kNearest, kNearest, kRepeat);
-    squareTexture = resources->GetTexture(kSquareTexturePath, kNearest, kNearest, kRepeat);
-    tileTexture = resources->GetTexture(kTileTexturePath, kNearest, kNearest, kRepeat);
-  }
   tilesBuilt = false;
+}
+
+void CollisionSystem::LoadResources(ResourceProvider& resources) {
+  constexpr int kNearest = texture_sampling::kNearest;
+  constexpr int kRepeat = texture_sampling::kRepeat;
+  quadMesh = resources.GetMesh(kQuadMeshPath);
+  debugMaterial = resources.GetMaterial(physics_debug::kMaterialPath);
+  circleTexture = resources.GetTexture(kCircleTexturePath, kNearest, kNearest, kRepeat);
+  squareTexture = resources.GetTexture(kSquareTexturePath, kNearest, kNearest, kRepeat);
+  tileTexture = resources.GetTexture(kTileTexturePath, kNearest, kNearest, kRepeat);
 }
 
 void CollisionSystem::BuildTiles() {

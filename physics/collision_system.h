@@ -36,6 +36,8 @@
 #include "physics/tile_colliders.h"
 #include "render/draw_queue.h"
 
+class ResourceProvider;
+
 class ComponentManager;
 class DECS;
 class EntityManager;
@@ -94,6 +96,8 @@ class CollisionSystem : public BaseSystem {
   void HandleMessage(const std::string& message) override;
   void Init() override;
   void Update(float dt) override;
+  // Loads the debug view's quad, material and circle, square and tile textures.
+  void LoadResources(ResourceProvider& resources);
   void Render() override;
 
   void SetLinks(CollisionSystemLinks value) { links = std::move(value); }

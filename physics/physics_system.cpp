@@ -11,6 +11,7 @@
 #include "engine/decs.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "physics/debug_draw.h"
 
@@ -127,12 +128,13 @@ void PhysicsSystem::Init() {
     systems->SetSignature(TypeName<PhysicsSystem>(),
                           {std::string(TypeName<Physics>()), std::string(TypeName<Transform>())});
   }
-  if (ResourceProvider* resources = DECS::CurrentResources()) {
-    arrowMesh = resources->GetMesh(kArrowMeshPath);
-    whiteTexture = resources->GetTexture(kWhiteTexturePath, texture_sampling::kNearest,
-                                         texture_sampling::kNearest, texture_sampling::kRepeat);
-    debugMaterial = resources->GetMaterial(physics_debug::kMaterialPath);
-  }
+}
+
+void PhysicsSystem::LoadResources(ResourceProvider& resources) {
+  arrowMesh = resources.GetMesh(kArrowMeshPath);
+  whiteTexture = resources.GetTexture(kWhiteTexturePath, texture_sampling::kNearest,
+                                      texture_sampling::kNearest, texture_sampling::kRepeat);
+  debugMaterial = resources.GetMaterial(physics_debug::kMaterialPath);
 }
 
 void PhysicsSystem::Update(float dt) {

@@ -32,6 +32,8 @@
 #include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
+class ResourceProvider;
+
 class DECS;
 class Physics;
 class Transform;
@@ -63,6 +65,8 @@ class PhysicsSystem : public BaseSystem {
   void HandleMessage(const std::string& message) override;
   void Init() override;
   void Update(float dt) override;
+  // Loads the debug view's arrow mesh, white texture and material.
+  void LoadResources(ResourceProvider& resources);
   void Render() override;
 
   void SetLinks(PhysicsSystemLinks value) { links = value; }

@@ -15,6 +15,7 @@
 #include "engine/entity_manager.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 
 namespace {
@@ -87,8 +88,9 @@ void TilemapSystem::Init() {
                           {std::string(TypeName<Tilemap>()), std::string(TypeName<Parent>()),
                            std::string(TypeName<Transform>())});
   }
-  if (ResourceProvider* resources = DECS::CurrentResources()) LoadTileResources(*resources);
 }
+
+void TilemapSystem::LoadResources(ResourceProvider& resources) { LoadTileResources(resources); }
 
 const TileGroup* TilemapSystem::Group(int group) const {
   if (group < 0 || group >= kGroupCount) return nullptr;

@@ -46,6 +46,8 @@
 #include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
+class ResourceProvider;
+
 class DECS;
 class MessagingManager;
 class ModelList;
@@ -81,6 +83,8 @@ class TilemapSystem : public BaseSystem {
   void Init() override;
   void Update(float dt) override;
   void Render() override;
+  // Loads the resources of the editor views and tile art into the caches.
+  void LoadResources(ResourceProvider& resources);
 
   void SetLinks(TilemapSystemLinks value) { links = value; }
   const TilemapSystemLinks& Links() const { return links; }

@@ -213,9 +213,13 @@ bool SceneSystem::PushSceneDocument(const json& document, const std::string& pat
     ReportSceneFailure(name, "the scene system has not been initialised");
     return false;
   }
+  if (links.loading == nullptr) {
+    ReportSceneFailure(name, "there is no load context to load its entities with");
+    return false;
+  }
   std::set<int> ids;
   try {
-    ids = DeserializeEntities(document, path);
+    ids = DeserializeEntities(*links.loading, document, path);
     for (const int entity : ids) {
       if (entityManager->signaturesById[entity].contains(TypeName<SceneIdentifier>())) {
         componentManager->GetComponent<SceneIdentifier>(entity)->_sceneName = name;
@@ -362,6 +366,7 @@ void SceneSystem::CompleteTutorial() {
 
 std::vector<std::string> SceneSystem::MissingLinks() const {
   return UnfilledLinks({
+      {"loading", links.loading != nullptr},
       {"tweenFloat", static_cast<bool>(links.tweenFloat)},
       {"cancelTweensOn", static_cast<bool>(links.cancelTweensOn)},
       {"setPauseMenuEnabled", static_cast<bool>(links.setPauseMenuEnabled)},

@@ -42,6 +42,7 @@
 
 #include "components/prefab_cache.h"
 #include "engine/base_system.h"
+#include "engine/load_context.h"
 #include "engine/prefab_scenes.h"
 #include "engine/type_name.h"
 
@@ -52,9 +53,12 @@ class MessagingManager;
 class SystemManager;
 
 // What the scene system needs of the systems it coordinates. Every member may be empty: fades
-// then end at once, the pause menu is left alone, the graphics mode is "Default" and settings
-// documents go nowhere.
+// then end at once, the pause menu is left alone, the graphics mode is "Default", settings
+// documents go nowhere, and without a load context no scene is pushed (each is reported).
 struct SceneSystemLinks {
+  // What the entities of a scene load with; not owned. The composition root drops it when the
+  // resources it holds go (the render context's teardown).
+  const LoadContext* loading = nullptr;
   // Moves *target from `start` to `end` over `seconds` along easing curve `curve` (0..4), first
   // writing it in the next update; `completion` runs once after the end value is written. With
   // `runsWhilePaused` the tween also advances while the engine is paused. The scene system

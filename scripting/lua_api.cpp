@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "components/prefab_instantiation.h"
 #include "components/sound_emitter.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
@@ -96,9 +95,10 @@ long long RandomGameplayInt(LuaScriptSystem&, int a, int b) {
 
 // ---- Prefabs, rings, scenes ----
 
-int InstantiatePrefab(LuaScriptSystem&, const std::string& prefab, const std::string& scene,
+int InstantiatePrefab(LuaScriptSystem& system, const std::string& prefab, const std::string& scene,
                       const std::string& alias) {
-  return InstantiatePrefabInScene(prefab, scene, alias);
+  const auto& instantiate = system.apiLinks.instantiatePrefab;
+  return instantiate ? instantiate(prefab, scene, alias) : kNoEntity;
 }
 
 int GetLeftHandRingsCount(LuaScriptSystem& system) {

@@ -3,7 +3,7 @@
 // the scene stack, the tile world). The composition root fills these once the systems exist; a
 // link left empty makes its functions answer as if the system had nothing to offer: every action
 // FALSE with range 0 and the virtual cursor still at 0,0, ring counts 0, no hint shown, no
-// current scene, tile groups standing and collidable.
+// current scene, tile groups standing and collidable, no prefab made (-1).
 
 #include <functional>
 #include <memory>
@@ -27,4 +27,8 @@ struct LuaApiLinks {
   std::function<float(int group)> tileGroupHeight;
   // False only while a group 0..15 is lowered.
   std::function<bool(int group)> isTileGroupCollidable;
+  // Makes an entity of the prefab named `alias` (the prefab's name when empty), owned by the
+  // scene as components/prefab_instantiation.h says; -1 when it cannot be made.
+  std::function<int(const std::string& prefab, const std::string& scene, const std::string& alias)>
+      instantiatePrefab;
 };

@@ -250,5 +250,6 @@ std::vector<std::string> LuaScriptSystem::MissingLinks() const {
       {"currentSceneName", static_cast<bool>(apiLinks.currentSceneName)},
       {"tileGroupHeight", static_cast<bool>(apiLinks.tileGroupHeight)},
       {"isTileGroupCollidable", static_cast<bool>(apiLinks.isTileGroupCollidable)},
+      {"instantiatePrefab", static_cast<bool>(apiLinks.instantiatePrefab)},
   });
 }

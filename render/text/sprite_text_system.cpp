@@ -17,6 +17,7 @@
 #include "components/transform.h"
 #include "engine/component_manager.h"
 #include "engine/decs.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
 #include "render/gl/framebuffer.h"
@@ -270,7 +271,6 @@ SpriteTextSystem::~SpriteTextSystem() = default;
 
 void SpriteTextSystem::Init() {
   engine = &DECS::Instance();
-  RequestResources();
   if (auto systems = engine->GetManager<SystemManager>()) {
     systems->SetSignature(TypeName<SpriteTextSystem>(),
                           {std::string(TypeName<SpriteText>()), std::string(TypeName<Transform>()),
@@ -286,13 +286,13 @@ void SpriteTextSystem::SetLinks(SpriteTextSystemLinks value) {
     }
   }
   links = std::move(value);
+  RequestResources();
 }
 
 void SpriteTextSystem::RequestResources() {
-  ResourceProvider* resources = DECS::CurrentResources();
-  if (resources == nullptr) return;
-  if (material == -1) material = resources->GetMaterial(kMaterialPath);
-  if (quadMesh == -1) quadMesh = resources->GetMesh(kQuadMeshPath);
+  if (links.resources == nullptr) return;
+  if (material == -1) material = links.resources->GetMaterial(kMaterialPath);
+  if (quadMesh == -1) quadMesh = links.resources->GetMesh(kQuadMeshPath);
 }
 
 void SpriteTextSystem::Render() {
@@ -328,5 +328,6 @@ void SpriteTextSystem::Render() {
 
 std::vector<std::string> SpriteTextSystem::MissingLinks() const {
   return UnfilledLinks({{"referenceHeight", static_cast<bool>(links.referenceHeight)},
-                        {"renderer", links.renderer != nullptr}});
+                        {"renderer", links.renderer != nullptr},
+                        {"resources", links.resources != nullptr}});
 }

@@ -45,6 +45,8 @@
 #include "engine/type_name.h"
 #include "render/gl/shader.h"
 
+class ResourceProvider;
+
 class DECS;
 class Framebuffer;
 class InstancedMesh;
@@ -142,6 +144,10 @@ struct SpriteTextSystemLinks {
   // The renderer whose layer 2 the game's canvas draws into; not owned. Dropped (with the
   // canvas's GPU objects) before the GL context goes: texts are then drawn no more.
   Renderer* renderer = nullptr;
+  // Where the material and quad mesh are asked for (kept loaded; drawing does not use them):
+  // when the links are set, and again on each render while either is missing; not owned.
+  // Null: nothing loads.
+  ResourceProvider* resources = nullptr;
 };
 
 class SpriteTextSystem : public BaseSystem {
@@ -152,8 +158,7 @@ class SpriteTextSystem : public BaseSystem {
   SpriteTextSystem();
   ~SpriteTextSystem() override;
 
-  // Sets the signature and asks for the material and quad mesh (kept loaded; drawing does not
-  // use them).
+  // Sets the signature.
   void Init() override;
   void Render() override;
 
@@ -161,10 +166,10 @@ class SpriteTextSystem : public BaseSystem {
   void SetCanvas(SpriteTextCanvas* canvas) { canvasOverride = canvas; }
 
   // A renderer other than the linked one makes the game's canvas on it (the GL context must be
-  // current), or drops the canvas when it is null.
+  // current), or drops the canvas when it is null. The resources are asked at once.
   void SetLinks(SpriteTextSystemLinks value);
   const SpriteTextSystemLinks& Links() const { return links; }
-  // "referenceHeight" and "renderer" while they are not set.
+  // "referenceHeight", "renderer" and "resources" while they are not set.
   std::vector<std::string> MissingLinks() const override;
 
   int Material() const { return material; }

@@ -11,6 +11,7 @@
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
 #include "engine/message_text.h"
+#include "engine/resource_provider.h"
 #include "engine/system_manager.h"
 #include "render/renderer.h"
 
@@ -164,15 +165,18 @@ void TTFSystem::Init() {
     systems->SetSignature(TypeName<TTFSystem>(),
                           {std::string(TypeName<Transform>()), std::string(TypeName<TTF>())});
   }
-  RequestResources();
   pausable = false;
 }
 
+void TTFSystem::SetLinks(TTFSystemLinks value) {
+  links = value;
+  RequestResources();
+}
+
 void TTFSystem::RequestResources() {
-  ResourceProvider* resources = DECS::CurrentResources();
-  if (resources == nullptr) return;
-  if (fontMesh == -1) fontMesh = resources->GetMesh(kFontMeshPath);
-  if (textMaterial == -1) textMaterial = resources->GetMaterial(kTextMaterialPath);
+  if (links.resources == nullptr) return;
+  if (fontMesh == -1) fontMesh = links.resources->GetMesh(kFontMeshPath);
+  if (textMaterial == -1) textMaterial = links.resources->GetMaterial(kTextMaterialPath);
 }
 
 void TTFSystem::Update(float) {
@@ -183,7 +187,9 @@ void TTFSystem::Update(float) {
   // Loading a font creates and destroys no entity, so the set is walked in place.
   for (const int entity : entities) {
     TTF& text = texts->At(entity);
-    if (text.loaded == 0) text.loaded = text.LoadFont() ? 1 : 0;
+    if (text.loaded == 0 && links.resources != nullptr) {
+      text.loaded = text.LoadFont(*links.resources) ? 1 : 0;
+    }
   }
 }
 

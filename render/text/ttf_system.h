@@ -28,8 +28,9 @@
 // render shows it). Another word count, or a name no entity has, changes nothing.
 //
 // Mesh and material: "./GAME/Assets/Meshes/FontMesh.txt" and
-// "./GAME/Assets/Materials/TextMaterial.json" from the engine's resource provider, asked again
-// on each render while missing. The system keeps drawing while the game is paused.
+// "./GAME/Assets/Materials/TextMaterial.json" from the linked resources, asked
+// again on each render while missing; fonts load from them too. The system keeps drawing while the
+// game is paused.
 
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@
 #include "engine/unfilled_links.h"
 #include "render/draw_queue.h"
 
+class ResourceProvider;
+
 class DECS;
 
 // What the text system is handed by the composition root.
@@ -46,6 +49,9 @@ struct TTFSystemLinks {
   // Where the glyphs go (the renderer in the game); not owned. Dropped before the render context
   // goes: nothing is queued then.
   DrawQueue* drawQueue = nullptr;
+  // Where fonts, the glyph mesh and the text material load; not owned. Asked again on each
+  // render while the mesh or material is missing. Dropped before the render context goes.
+  ResourceProvider* resources = nullptr;
 };
 
 class TTFSystem : public BaseSystem {
@@ -60,10 +66,12 @@ class TTFSystem : public BaseSystem {
   void Update(float dt) override;
   void Render() override;
 
-  void SetLinks(TTFSystemLinks value) { links = value; }
+  // The resources are asked at once for the mesh and material still missing.
+  void SetLinks(TTFSystemLinks value);
   const TTFSystemLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override {
-    return UnfilledLinks({{"drawQueue", links.drawQueue != nullptr}});
+    return UnfilledLinks(
+        {{"drawQueue", links.drawQueue != nullptr}, {"resources", links.resources != nullptr}});
   }
 
   int FontMesh() const { return fontMesh; }

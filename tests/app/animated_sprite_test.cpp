@@ -16,6 +16,7 @@
 #include "engine/component_manager.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
+#include "tests/app/game_loading.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"
@@ -36,7 +37,8 @@ TEST(AnimatedSprite, ThePulseStepsThroughTheSheetInTheWindow) {
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int sprite = InstantiatePrefab("RingPulseSprite", "PulseSprite");
+  const int sprite =
+      InstantiatePrefab(testing_support::GameLoading(), "RingPulseSprite", "PulseSprite");
   auto messaging = decs.GetManager<MessagingManager>();
   messaging->PostFormatted("set_animation_sheet %s %s", 1, "PulseSprite", "ring");
   messaging->PostFormatted("play_animation %s %s", 1, "PulseSprite", "pulse");

@@ -16,6 +16,7 @@
 #include "engine/decs.h"
 #include "engine/entity_manager.h"
 #include "engine/messaging_manager.h"
+#include "tests/app/game_loading.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 
@@ -60,7 +61,8 @@ class BossScene : public testing::Test {
   // A fired block (the player's prefab) flying from in front of the boss into it.
   void FireBlockAtBoss(int number) {
     const std::string alias = "playerBlockTest_" + std::to_string(number);
-    const int block = InstantiatePrefabInScene("PlayerBlock", "", alias);
+    const int block =
+        InstantiatePrefabInScene(testing_support::GameLoading(), "PlayerBlock", "", alias);
     ASSERT_GE(block, 0);
     auto components = DECS::Instance().GetManager<ComponentManager>();
     components->GetComponent<Transform>(block)->_position = {0.0f, 0.4f, -1.0f};

@@ -13,6 +13,7 @@
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
 #include "gameplay/particle_simulation.h"
+#include "tests/app/game_loading.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"
@@ -42,7 +43,7 @@ TEST(ParticleFountain, TheSparksOfTheEmitterPrefabShowInTheLevel) {
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int emitter = InstantiatePrefab("RingSparkFountain", "");
+  const int emitter = InstantiatePrefab(testing_support::GameLoading(), "RingSparkFountain", "");
   for (int pass = 0; pass < 10; ++pass) game.Step();
   const std::string errors = testing::internal::GetCapturedStderr();
   const std::string output = testing::internal::GetCapturedStdout() + errors;
@@ -74,7 +75,7 @@ TEST(ParticleFountain, EffectPrefabsEmitWhenScriptsStartThem) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const std::string alias = std::string(c.prefab) + "Effect";
-    const int entity = InstantiatePrefab(c.prefab, alias);
+    const int entity = InstantiatePrefab(testing_support::GameLoading(), c.prefab, alias);
     game.Step();
     const bool idle =
         entity >= 0 && CountLiveParticles(*components->GetComponent<ParticleEmitter>(entity)) == 0;

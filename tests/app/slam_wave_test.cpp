@@ -9,6 +9,7 @@
 #include "components/prefab_instantiation.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
+#include "tests/app/game_loading.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,7 +23,7 @@ TEST(SlamWave, TheWaveReadingMaterialDrawsWithoutAnErrorLine) {
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int ground = InstantiatePrefab("SlamWaveRing", "");
+  const int ground = InstantiatePrefab(testing_support::GameLoading(), "SlamWaveRing", "");
   DECS::Instance().GetManager<MessagingManager>()->PostFormatted("StartWave 8 8 6 1 0.5 3", 0);
   const int frames = game.frames;
   for (int pass = 0; pass < 5; ++pass) game.Step();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/system_registration.h"
 #include "audio/sound_emitter_system.h"
 #include "audio/sound_system.h"
 #include "components/camera.h"
@@ -35,6 +36,7 @@
 #include "gameplay/ring_system.h"
 #include "gameplay/weather_system.h"
 #include "gameplay/wind_system.h"
+#include "os/file_path.h"
 #include "physics/collision_system.h"
 #include "physics/physics_system.h"
 #include "physics/tilemap_system.h"
@@ -46,6 +48,7 @@
 #include "render/post_processing/post_processing.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
+#include "render/resource_cache.h"
 #include "render/systems/camera_system.h"
 #include "render/systems/standard_entity_renderer.h"
 #include "render/text/sprite_text_system.h"
@@ -56,6 +59,7 @@
 #include "tests/scripting/lua/lua_test_support.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fake_input_source.h"
+#include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 #include "tween/action_list_system.h"
 #include "ui/rml_system.h"
@@ -90,6 +94,47 @@ class SystemWiring : public testing::Test {
 // Every system of the game gets every link it needs from the composition root.
 TEST_F(SystemWiring, TheGameStartsWithEveryLinkFilled) {
   EXPECT_THAT(startErrors, testing::Not(testing::HasSubstr("has no link"))) << startErrors;
+}
+
+// Once the render context exists, the systems' own resources are in its cache before a scene
+// asks for them: the physics and collision debug views', the tile world's materials, floor mesh
+// and palettes, the sound emitters' circles, and the text systems' meshes and materials.
+TEST_F(SystemWiring, TheSystemsOwnResourcesAreLoadedWhenTheGameIsWired) {
+  const ResourceCache& cache = GameRenderContext()->Resources();
+  for (const char* texture :
+       {PhysicsSystem::kWhiteTexturePath, CollisionSystem::kCircleTexturePath,
+        CollisionSystem::kTileTexturePath, "./GAME/Assets/Textures/Palettes/palette_test_161.png",
+        "./GAME/Assets/Textures/SolidColors/15.png",
+        "./GAME/Assets/Textures/Debug/debug_circle_red.png"}) {
+    EXPECT_TRUE(cache.HasTexture(texture)) << texture;
+  }
+  int mesh = -1;
+  for (const char* path :
+       {PhysicsSystem::kArrowMeshPath, "./GAME/Assets/Meshes/TilemapFloorTile.txt",
+        TTFSystem::kFontMeshPath, SpriteTextSystem::kQuadMeshPath}) {
+    EXPECT_TRUE(cache.FindMesh(os::NormalizePath(path), mesh)) << path;
+  }
+  EXPECT_NE(DECS::Instance().GetSystem<TTFSystem>()->TextMaterial(), -1);
+  EXPECT_NE(DECS::Instance().GetSystem<SpriteTextSystem>()->Material(), -1);
+}
+
+// Entities load through the render context's cache: once the render context is gone, the scene
+// system holds no load context and a scene is refused with a report instead of loading through
+// a cache that no longer exists.
+TEST_F(SystemWiring, NothingLoadsOnceTheRenderContextIsGone) {
+  const auto scenes = DECS::Instance().GetSystem<SceneSystem>();
+  ASSERT_NE(scenes->Links().loading, nullptr);
+  EXPECT_EQ(&scenes->Links().loading->resources,
+            static_cast<ResourceProvider*>(&GameRenderContext()->Resources()));
+  DestroyRenderContext();
+  EXPECT_EQ(scenes->Links().loading, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(scenes->PushScene(SceneSystem::ScenePath("main_menu_scene"), "main_menu_scene"));
+  EXPECT_THAT(
+      testing::internal::GetCapturedStderr(),
+      testing::HasSubstr("failed to load scene 'main_menu_scene': there is no load context"));
+  const auto scripts = DECS::Instance().GetSystem<LuaScriptSystem>();
+  EXPECT_EQ(lua_test::Eval(scripts->lua, "return InstantiatePrefab('Ring', '', '')"), "-1");
 }
 
 // The game as it starts: the scripts' API reaches the scene stack and the tile world through the
@@ -521,6 +566,17 @@ class LinkSystemsTest : public testing_support::EngineFixture {
     testing::internal::GetCapturedStdout();
   }
 
+  // The scene system's load context, as WireSystems hands it: loading nothing, with the scene
+  // system's prefabs (the rings and the hands are made through it).
+  void LoadThroughScenes() {
+    const auto scenes = systems->GetSystem<SceneSystem>();
+    loading = std::make_unique<LoadContext>(
+        LoadContext{nothing.resources, nothing.sounds, nothing.documents, *scenes});
+    SceneSystemLinks links = scenes->Links();
+    links.loading = loading.get();
+    scenes->SetLinks(std::move(links));
+  }
+
   const glm::vec3& PositionOf(int entity) {
     return decs->GetManager<ComponentManager>()->GetComponent<Transform>(entity)->_position;
   }
@@ -530,6 +586,8 @@ class LinkSystemsTest : public testing_support::EngineFixture {
   RingSystem* rings = nullptr;
   CameraSystem* cameras = nullptr;
   std::set<int>* keys = nullptr;
+  testing_support::NoLoading nothing;
+  std::unique_ptr<LoadContext> loading;
 };
 
 // A case: the systems registered, in order, under a name for the test's title.
@@ -557,6 +615,7 @@ TEST_P(RingLinksInAnyOrder, RingsMove) {
   for (const std::string& line : Link()) {
     EXPECT_THAT(line, testing::Not(testing::HasSubstr("RingSystem"))) << line;
   }
+  LoadThroughScenes();
   AddUiCamera();
   rings->HandleMessage("InitRings 2");
   ASSERT_EQ(rings->GetRightHandRingsCount(), 1);
@@ -607,13 +666,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      {Linked::kRings},
                                      {"'class RingSystem' has no link 'uiCameraMatrix'",
                                       "'class RingSystem' has no link 'currentSceneName'",
+                                      "'class RingSystem' has no link 'instantiatePrefab'",
                                       "'class RingSystem' has no link 'sendRingTriggered'",
                                       "'class RingSystem' has no link 'sendRingRange'",
                                       "'class RingSystem' has no link 'actionLists'"}},
                     RegistrationCase{"RingsWithoutCamerasOrScenes",
                                      {Linked::kActions, Linked::kRings, Linked::kInput},
                                      {"'class RingSystem' has no link 'uiCameraMatrix'",
-                                      "'class RingSystem' has no link 'currentSceneName'"}},
+                                      "'class RingSystem' has no link 'currentSceneName'",
+                                      "'class RingSystem' has no link 'instantiatePrefab'"}},
                     RegistrationCase{"SoundAlone",
                                      {Linked::kSound},
                                      {"'class SoundSystem' has no link 'windowFocused'",
@@ -632,7 +693,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "'class SettingsSystem' has no link 'muteState'"}},
                     RegistrationCase{"ScenesAlone",
                                      {Linked::kScenes},
-                                     {"'class SceneSystem' has no link 'tweenFloat'",
+                                     {"'class SceneSystem' has no link 'loading'",
+                                      "'class SceneSystem' has no link 'tweenFloat'",
                                       "'class SceneSystem' has no link 'cancelTweensOn'",
                                       "'class SceneSystem' has no link 'setPauseMenuEnabled'",
                                       "'class SceneSystem' has no link 'graphicsModeName'",
@@ -642,16 +704,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "SystemsWithoutLinks", {Linked::kInput, Linked::kActions}, {}}),
     CaseName);
 
-// The scene system is the engine's prefab scenes once linked: prefabs made while the game runs
-// belong to its current scene.
+// The scene system is the prefab scenes of the load context it holds: prefabs made while the
+// game runs belong to its current scene.
 TEST_F(LinkSystemsTest, PrefabsMadeWhileTheGameRunsBelongToTheCurrentScene) {
   Register({Linked::kScenes});
   Link();
+  LoadThroughScenes();
   std::filesystem::create_directories("GAME/Scenes");
   std::ofstream("GAME/Scenes/arena.json") << "[]";
   testing::internal::CaptureStdout();
   ASSERT_TRUE(systems->GetSystem<SceneSystem>()->PushScene("GAME/Scenes/arena.json", "arena"));
-  const int ring = InstantiatePrefabInScene("Ring", "", "");
+  const int ring = InstantiatePrefabInScene(*loading, "Ring", "", "");
   testing::internal::GetCapturedStdout();
   ASSERT_NE(ring, kNoEntity);
   const auto* owner = decs->GetManager<ComponentManager>()->GetComponent<SceneIdentifier>(ring);

@@ -48,11 +48,6 @@ class FakeAnimationResources final : public ResourceProvider {
 
 class AnimationGroupTest : public testing_support::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    decs->SetResourceProvider(&resources);
-  }
-
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = (folder.path / name).string();
     std::ofstream(path) << text;
@@ -63,7 +58,7 @@ class AnimationGroupTest : public testing_support::EngineFixture {
   AnimationSheet Load(const std::string& text, std::string& output) {
     const std::string path = Write("sheet.txt", text);
     testing::internal::CaptureStdout();
-    AnimationSheet sheet = AnimationGroup().LoadAnimationFile(path);
+    AnimationSheet sheet = AnimationGroup().LoadAnimationFile(path, resources);
     output = testing::internal::GetCapturedStdout();
     return sheet;
   }
@@ -93,7 +88,7 @@ TEST_F(AnimationGroupTest, ListEntriesNameTheirSheetAndFile) {
   group._animList = {"walk walk.txt", "idle"};
   group.sheets["stale"] = AnimationSheet{};
 
-  group.LoadAnimations();
+  group.LoadAnimations(resources);
 
   ASSERT_EQ(group.sheets.size(), 2u) << "the map is emptied first";
   const AnimationSheet& walk = group.sheets.at("walk");
@@ -118,7 +113,7 @@ TEST_F(AnimationGroupTest, TheGameAnimationLoadsWithoutReports) {
   AnimationGroup group;
   group._animList = {"ring ring_pulse.txt"};
   testing::internal::CaptureStdout();
-  group.LoadAnimations();
+  group.LoadAnimations(resources);
   EXPECT_THAT(testing::internal::GetCapturedStdout(), IsEmpty());
   const AnimationSheet& ring = group.sheets.at("ring");
   EXPECT_EQ(ring.clips.size(), 2u);
@@ -174,7 +169,8 @@ TEST_F(AnimationGroupTest, BadFilesGiveWhatCouldBeReadAndNameTheFile) {
   EXPECT_EQ(Load("tex.png 1 " + longName + " 0 4 8", output).clips[0].name.size(), 255u);
 
   testing::internal::CaptureStdout();
-  const AnimationSheet missing = AnimationGroup().LoadAnimationFile(folder.path.string() + "/no");
+  const AnimationSheet missing =
+      AnimationGroup().LoadAnimationFile(folder.path.string() + "/no", resources);
   EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("no' cannot be opened"));
   EXPECT_TRUE(missing.clips.empty());
   EXPECT_EQ(missing.texture, 0);

@@ -17,6 +17,7 @@
 #include "components/enum_names.h"
 #include "engine/resource_provider.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fake_loading.h"
 
 // Comparisons of the composite values, over their keyed members. Internal to this file.
 template <typename Value>
@@ -482,9 +483,10 @@ TEST_F(ComponentReaders, EmberEmitterFixtureFillsEveryField) {
   EXPECT_EQ(err, "");
 }
 
-TEST_F(ComponentReaders, ResolvingAnEmitterWithoutAnEngineOnlyStartsItsEmissionRate) {
+TEST_F(ComponentReaders, ResolvingAnEmitterWithNothingLoadedOnlyStartsItsEmissionRate) {
   ParticleEmitter emitter = ReadParticleEmitter(json::parse(kEmberEmitter));
-  ResolveParticleResources(emitter);
+  testing_support::NoResources nothing;
+  ResolveParticleResources(emitter, nothing);
   EXPECT_FLOAT_EQ(emitter.currentEmissionRate, 40.0f);
   EXPECT_EQ(emitter.meshHandle, -1);
   EXPECT_EQ(emitter.materialHandle, -1);
@@ -516,15 +518,14 @@ class FakeEmitterResources final : public ResourceProvider {
 
 class ParticleResources : public testing_support::EngineFixture {};
 
-TEST_F(ParticleResources, HandlesComeFromTheEnginesProvider) {
+TEST_F(ParticleResources, HandlesComeFromTheResources) {
   FakeEmitterResources resources;
-  decs->SetResourceProvider(&resources);
   ParticleEmitter emitter;
   emitter._meshPath = "GAME/Meshes/quad.mesh";
   emitter._materialPath = "GAME/Materials/ember.json";
   emitter._texturePath = "GAME/Textures/ember.png";
   emitter._emissionRate = 12.0f;
-  ResolveParticleResources(emitter);
+  ResolveParticleResources(emitter, resources);
   EXPECT_EQ(emitter.meshHandle, 3);
   EXPECT_EQ(emitter.materialHandle, 5);
   EXPECT_EQ(emitter.textureHandle, 7);
@@ -534,7 +535,6 @@ TEST_F(ParticleResources, HandlesComeFromTheEnginesProvider) {
       resources.requests,
       (std::vector<std::string>{"mesh GAME/Meshes/quad.mesh", "material GAME/Materials/ember.json",
                                 "texture GAME/Textures/ember.png 9728 9728 10497"}));
-  decs->SetResourceProvider(nullptr);
 }
 
 TEST_F(ComponentReaders, ValuesInTheShapesFilesUse) {

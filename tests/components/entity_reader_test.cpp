@@ -14,6 +14,7 @@
 #include "engine/component_manager.h"
 #include "engine/resource_provider.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -25,14 +26,8 @@ using testing::IsEmpty;
 using testing::Not;
 
 // Materials get ids from 1000 in call order; nothing else is asked of it here.
-class FakeEntityResources final : public ResourceProvider {
+class FakeEntityResources final : public testing_support::NoResources {
  public:
-  int GetTexture(const std::string&, int, int, int) override { return -1; }
-  bool HasTexture(const std::string&) const override { return false; }
-  int CreateTexture(int, int, const std::uint8_t*, const std::string&, int, int) override {
-    return -1;
-  }
-  int GetMesh(const std::string&) override { return -1; }
   int GetMaterial(const std::string&) override { return 1000 + materials++; }
   int materials = 0;
 };
@@ -61,7 +56,7 @@ class EntityReaderTest : public testing_support::EngineFixture {
   // written to standard error.
   std::set<int> Read(const json& document) {
     testing::internal::CaptureStderr();
-    std::set<int> ids = DeserializeEntities(document, "scene.json");
+    std::set<int> ids = DeserializeEntities(loading, document, "scene.json");
     errors = testing::internal::GetCapturedStderr();
     return ids;
   }
@@ -73,6 +68,10 @@ class EntityReaderTest : public testing_support::EngineFixture {
   }
 
   ComponentManager* components = nullptr;
+  FakeEntityResources resources;
+  testing_support::NoLoading nothingElse;
+  const LoadContext loading{resources, nothingElse.sounds, nothingElse.documents,
+                            nothingElse.prefabs};
   testing_support::TempFolder folder;
   std::filesystem::path previousFolder;
   std::string errors;
@@ -97,7 +96,8 @@ TEST_F(EntityReaderTest, ArraysAreReadInOrderObjectsInKeyOrderAndNullHoldsNothin
 
 TEST_F(EntityReaderTest, DocumentsOfOtherTypesAreRefusedBeforeAnythingIsCreated) {
   for (const json& document : {json("scene"), json(3), json(true)}) {
-    EXPECT_THROW(DeserializeEntities(document, "scene.json"), std::invalid_argument) << document;
+    EXPECT_THROW(DeserializeEntities(loading, document, "scene.json"), std::invalid_argument)
+        << document;
   }
   EXPECT_EQ(entities->entityCount, 0);
 }
@@ -108,8 +108,6 @@ TEST_F(EntityReaderTest, DuplicateAliasesBecomeUniqueNames) {
 }
 
 TEST_F(EntityReaderTest, ComponentsArriveWithTheirLoadStepsRunAndKeysInTheSignature) {
-  FakeEntityResources resources;
-  decs->SetResourceProvider(&resources);
   const std::set<int> ids = Read(json::parse(R"([{
       "alias": "Hero",
       "class Camera": {"_zoom": 2.0},
@@ -133,7 +131,6 @@ TEST_F(EntityReaderTest, ComponentsArriveWithTheirLoadStepsRunAndKeysInTheSignat
   EXPECT_THAT(entities->signaturesById[hero],
               ElementsAre("class Camera", "class LuaScript", "class LuaScriptContainer",
                           "class MaterialComponent"));
-  decs->SetResourceProvider(nullptr);
 }
 
 TEST_F(EntityReaderTest, OwnSectionsWinWholeAndThePrefabFillsTheRest) {
@@ -292,13 +289,13 @@ TEST_F(EntityReaderTest, ReadingStopsAtTheEntityLimit) {
   // Once a scene has reported the full table, later refusals in it are only counted.
   const json single = json::object({{"class Transform", json::object()}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(DeserializeEntity(single, "Single"), kNoEntity);
+  EXPECT_EQ(DeserializeEntity(loading, single, "Single"), kNoEntity);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("entity limit")));
   testing::internal::CaptureStdout();
   entities->StartNewScene();
   testing::internal::GetCapturedStdout();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(DeserializeEntity(single, "Single"), kNoEntity);
+  EXPECT_EQ(DeserializeEntity(loading, single, "Single"), kNoEntity);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("entity limit"));
 }
 

@@ -94,11 +94,6 @@ class FakeModelResources final : public ResourceProvider {
 
 class ModelListFileTest : public testing_support::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    decs->SetResourceProvider(&resources);
-  }
-
   std::string Write(const std::string& text) {
     const std::string path = (folder.path / "models.txt").string();
     std::ofstream(path) << text;
@@ -106,9 +101,9 @@ class ModelListFileTest : public testing_support::EngineFixture {
   }
 
   // Loads `list` from its path, returning what the loader printed.
-  static std::string Load(ModelList& list) {
+  std::string Load(ModelList& list) {
     testing::internal::CaptureStdout();
-    list.LoadModelFile();
+    list.LoadModelFile(resources);
     return testing::internal::GetCapturedStdout();
   }
 

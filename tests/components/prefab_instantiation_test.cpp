@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "components/component_registration.h"
 #include "components/entity_reader.h"
@@ -14,6 +16,7 @@
 #include "engine/component_manager.h"
 #include "scene/scene_system.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -41,7 +44,11 @@ class PrefabInstantiationTest : public testing_support::EngineFixture {
     RegisterAllComponents();
     components = decs->GetManager<ComponentManager>().get();
     scenes = systems->RegisterSystem<SceneSystem>().get();
-    decs->SetPrefabScenes(scenes);
+    loading = std::make_unique<LoadContext>(
+        LoadContext{nothing.resources, nothing.sounds, nothing.documents, *scenes});
+    SceneSystemLinks links;
+    links.loading = loading.get();
+    scenes->SetLinks(std::move(links));
     watcher = systems->RegisterSystem<WatchingSystem>().get();
 
     std::filesystem::create_directories("GAME/Scenes");
@@ -71,12 +78,15 @@ class PrefabInstantiationTest : public testing_support::EngineFixture {
   std::filesystem::path previousFolder;
   ComponentManager* components = nullptr;
   SceneSystem* scenes = nullptr;
+  testing_support::NoLoading nothing;
+  // Loads nothing, with the scene system's prefabs and scenes.
+  std::unique_ptr<LoadContext> loading;
   WatchingSystem* watcher = nullptr;
 };
 
 TEST_F(PrefabInstantiationTest, APrefabOutsideScenesDropsItsSceneIdentifierAndSurvivesPops) {
   testing::internal::CaptureStdout();
-  const int torch = InstantiatePrefab("Torch", "");
+  const int torch = InstantiatePrefab(*loading, "Torch", "");
   const std::string output = testing::internal::GetCapturedStdout();
   ASSERT_NE(torch, kNoEntity);
   EXPECT_THAT(output, HasSubstr("ComponentManager : 'class SceneIdentifier' removed from Entity '" +
@@ -92,19 +102,19 @@ TEST_F(PrefabInstantiationTest, APrefabOutsideScenesDropsItsSceneIdentifierAndSu
 }
 
 TEST_F(PrefabInstantiationTest, UnnamedInstancesAreNamedAfterThePrefab) {
-  const int first = InstantiatePrefab("Lamp", "");
-  const int second = InstantiatePrefabInScene("Lamp", "arena", "");
-  const int named = InstantiatePrefab("Lamp", "Porch light");
+  const int first = InstantiatePrefab(*loading, "Lamp", "");
+  const int second = InstantiatePrefabInScene(*loading, "Lamp", "arena", "");
+  const int named = InstantiatePrefab(*loading, "Lamp", "Porch light");
   EXPECT_EQ(entities->GetName(first), "Lamp");
   EXPECT_EQ(entities->GetName(second), "Lamp'");
   EXPECT_EQ(entities->GetName(named), "Porch light");
 }
 
 TEST_F(PrefabInstantiationTest, AnInstanceInASceneIsOwnedByThatSceneOrTheCurrentOne) {
-  const int inArena = InstantiatePrefabInScene("Lamp", "arena", "");
-  const int unknownScene = InstantiatePrefabInScene("Lamp", "volcano", "");
-  const int noScene = InstantiatePrefabInScene("Lamp", "", "");
-  const int retagged = InstantiatePrefabInScene("Torch", "arena", "");
+  const int inArena = InstantiatePrefabInScene(*loading, "Lamp", "arena", "");
+  const int unknownScene = InstantiatePrefabInScene(*loading, "Lamp", "volcano", "");
+  const int noScene = InstantiatePrefabInScene(*loading, "Lamp", "", "");
+  const int retagged = InstantiatePrefabInScene(*loading, "Torch", "arena", "");
 
   EXPECT_EQ(SceneOf(inArena), "arena");
   EXPECT_EQ(SceneOf(unknownScene), "lobby") << "the scene pushed last is the current one";
@@ -140,8 +150,8 @@ TEST_F(PrefabInstantiationTest, UnusablePrefabsCreateNothing) {
   const int before = entities->entityCount;
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(InstantiatePrefab(c.prefab, "x"), kNoEntity) << c.prefab;
-    EXPECT_EQ(InstantiatePrefabInScene(c.prefab, "arena", "x"), kNoEntity) << c.prefab;
+    EXPECT_EQ(InstantiatePrefab(*loading, c.prefab, "x"), kNoEntity) << c.prefab;
+    EXPECT_EQ(InstantiatePrefabInScene(*loading, c.prefab, "arena", "x"), kNoEntity) << c.prefab;
     const std::string errors = testing::internal::GetCapturedStderr();
     if (*c.reported == '\0') {
       EXPECT_THAT(errors, IsEmpty()) << c.prefab;
@@ -153,12 +163,12 @@ TEST_F(PrefabInstantiationTest, UnusablePrefabsCreateNothing) {
 }
 
 TEST_F(PrefabInstantiationTest, APrefabIsReadOnceAndAFullTableIsReportedOncePerScene) {
-  const int first = InstantiatePrefab("Lamp", "");
+  const int first = InstantiatePrefab(*loading, "Lamp", "");
   ASSERT_NE(first, kNoEntity);
   // Later instances come from the prefab as first read: the file is not read again.
   WritePrefab("Lamp", "{\"class Transform\": ");
   testing::internal::CaptureStderr();
-  const int second = InstantiatePrefab("Lamp", "");
+  const int second = InstantiatePrefab(*loading, "Lamp", "");
   EXPECT_THAT(testing::internal::GetCapturedStderr(), IsEmpty());
   EXPECT_NE(second, kNoEntity);
 
@@ -168,7 +178,7 @@ TEST_F(PrefabInstantiationTest, APrefabIsReadOnceAndAFullTableIsReportedOncePerS
   testing::internal::CaptureStderr();
   int refused = 0;
   for (int call = 0; call < 5000; ++call) {
-    if (InstantiatePrefabInScene("Lamp", "arena", "") == kNoEntity) ++refused;
+    if (InstantiatePrefabInScene(*loading, "Lamp", "arena", "") == kNoEntity) ++refused;
   }
   const std::string errors = testing::internal::GetCapturedStderr();
   const std::string output = testing::internal::GetCapturedStdout();
@@ -186,7 +196,7 @@ TEST_F(PrefabInstantiationTest, APrefabIsReadOnceAndAFullTableIsReportedOncePerS
 
   testing::internal::CaptureStdout();
   messaging->PostFormatted("scene_load arena", 0);
-  EXPECT_EQ(InstantiatePrefab("Lamp", ""), kNoEntity);
+  EXPECT_EQ(InstantiatePrefab(*loading, "Lamp", ""), kNoEntity);
   EXPECT_EQ(count(testing::internal::GetCapturedStdout(), "no free entity id"), 1)
       << "reported again in the next scene";
 
@@ -194,7 +204,8 @@ TEST_F(PrefabInstantiationTest, APrefabIsReadOnceAndAFullTableIsReportedOncePerS
   WritePrefab("Broken", "{\"class Transform\": ");
   scenes->PopAllScenes();
   testing::internal::CaptureStderr();
-  for (int call = 0; call < 3; ++call) EXPECT_EQ(InstantiatePrefab("Broken", ""), kNoEntity);
+  for (int call = 0; call < 3; ++call)
+    EXPECT_EQ(InstantiatePrefab(*loading, "Broken", ""), kNoEntity);
   EXPECT_EQ(count(testing::internal::GetCapturedStderr(), "parse_error"), 1);
 }
 

@@ -40,25 +40,20 @@ TEST_F(RMLDocumentTest, PathsAreResolvedUnderTheDocumentFolderUnlessRooted) {
   for (const auto& c : cases) EXPECT_EQ(RMLDocument::ResolvePath(c.path), c.resolved) << c.path;
 }
 
-TEST_F(RMLDocumentTest, LoadAsksTheDocumentLoaderAndKeepsNullWithoutOne) {
+TEST_F(RMLDocumentTest, LoadAsksTheDocumentLoaderAndKeepsNullForADocumentItCannotLoad) {
   RMLDocument component;
   component._path = "hud.rml";
-  component.Load();  // no loader yet
-  EXPECT_EQ(component.document, nullptr);
-
   FakeLoader loader;
-  decs->SetDocumentLoader(&loader);
-  component.Load();
+  component.Load(loader);
   EXPECT_NE(component.document, nullptr);
   RMLDocument missing;
   missing._path = "missing.rml";
-  missing.Load();
+  missing.Load(loader);
   EXPECT_EQ(missing.document, nullptr);
   RMLDocument empty;
-  empty.Load();
+  empty.Load(loader);
   EXPECT_EQ(loader.asked, (std::vector<std::string>{"./GAME/Assets/RML/hud.rml",
                                                     "./GAME/Assets/RML/missing.rml"}));
-  decs->SetDocumentLoader(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/sound_loader.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fake_loading.h"
 
 namespace {
 
@@ -25,12 +26,11 @@ class SoundBankTest : public testing_support::EngineFixture {};
 
 TEST_F(SoundBankTest, LoadsEveryEntryThroughTheLoader) {
   RecordingLoader loader;
-  decs->SetSoundLoader(&loader);
   SoundBank bank;
   bank._loop = true;
   bank._pairs = {"a .\\GAME\\Assets\\Audio\\a.wav", "b ./GAME/Assets/Audio/b b.ogg",
                  "GAME/Assets/Audio/c.wav"};
-  bank.Load();
+  bank.Load(loader);
   EXPECT_EQ(loader.calls, (std::vector<std::string>{
                               "a|GAME/Assets/Audio/a.wav|loop",
                               "b|GAME/Assets/Audio/b b.ogg|loop",
@@ -40,10 +40,11 @@ TEST_F(SoundBankTest, LoadsEveryEntryThroughTheLoader) {
   EXPECT_EQ(bank.soundCount, 3);
 }
 
-TEST_F(SoundBankTest, WithoutALoaderEntriesOnlyCount) {
+TEST_F(SoundBankTest, EntriesTheLoaderRefusesStillCount) {
   SoundBank bank;
   bank._pairs = {"a a.wav", "b b.wav"};
-  bank.Load();
+  testing_support::NoSounds nothing;
+  bank.Load(nothing);
   EXPECT_EQ(bank.firstSound, -1);
   EXPECT_EQ(bank.soundCount, 2);
 }

@@ -50,11 +50,6 @@ const char* const kThreeByTwoBody =
 
 class TilemapTest : public testing_support::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    decs->SetResourceProvider(&resources);
-  }
-
   std::string Write(const std::string& text) {
     const std::string path = (folder.path / "tiles.txt").string();
     std::ofstream(path) << text;
@@ -62,9 +57,9 @@ class TilemapTest : public testing_support::EngineFixture {
   }
 
   // Loads `map` from its path, returning what the loader printed.
-  static std::string Load(Tilemap& map) {
+  std::string Load(Tilemap& map) {
     testing::internal::CaptureStdout();
-    map.LoadTileFile();
+    map.LoadTileFile(resources);
     return testing::internal::GetCapturedStdout();
   }
 

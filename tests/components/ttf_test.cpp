@@ -12,6 +12,7 @@
 #include "engine/resource_provider.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -63,15 +64,10 @@ class FakeFontResources final : public ResourceProvider {
 
 class TtfTest : public testing_support::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    decs->SetResourceProvider(&resources);
-  }
-
   // Loads `ttf`, returning whether it loaded and what it printed.
-  static bool Load(TTF& ttf, std::string& output) {
+  bool Load(TTF& ttf, std::string& output) {
     testing::internal::CaptureStdout();
-    const bool loaded = ttf.LoadFont();
+    const bool loaded = ttf.LoadFont(resources);
     output = testing::internal::GetCapturedStdout();
     return loaded;
   }
@@ -204,7 +200,7 @@ TEST_F(TtfTest, AFontThatIsNotARegularFileIsRefusedWithoutBlocking) {
     const auto run = testing_support::RunBounded([&] {
       TTF ttf;
       ttf._fontFilePath = path;
-      return ttf.LoadFont() ? 1 : 0;
+      return ttf.LoadFont(resources) ? 1 : 0;
     });
     ASSERT_TRUE(run.ended) << "the load did not end";
     EXPECT_EQ(run.exitCode, 0);
@@ -298,9 +294,10 @@ TEST(TtfWithoutResources, GlyphMetricsAreBuiltWithoutATexture) {
   TTF ttf;
   ttf._fontFilePath = kFont;
   ttf._fontSize = 16.0f;
-  EXPECT_TRUE(ttf.LoadFont());
+  testing_support::NoResources nothing;
+  EXPECT_TRUE(ttf.LoadFont(nothing));
   EXPECT_EQ(ttf.glyphs.size(), 96u);
-  EXPECT_EQ(ttf.atlasTexture, 0);
+  EXPECT_EQ(ttf.atlasTexture, -1) << "no texture";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "components/sound_bank.h"
 #include "components/sound_emitter.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/support/fake_loading.h"
 
 namespace {
 
@@ -245,19 +246,20 @@ TEST_F(WeatherSystemTest, TransitionNeverWritesToEntitiesThatWentAway) {
 }
 
 TEST_F(WeatherSystemTest, EveryPrefabOfTheTableReadsWithItsComponents) {
+  testing_support::NoLoading loading;
   testing::internal::CaptureStdout();
   for (int level = 1; level <= WeatherSystem::kLevels; ++level) {
     for (int kind = 0; kind < WeatherSystem::kWeathers; ++kind) {
       const WeatherRow& row = WeatherSystem::Row(level, kind);
       for (const char* prefab : {row.particles, row.extra}) {
         if (prefab == nullptr) continue;
-        const int entity = InstantiatePrefabInScene(prefab, "", "");
+        const int entity = InstantiatePrefabInScene(loading.context, prefab, "", "");
         EXPECT_NE(components->GetComponent<ParticleEmitter>(entity), nullptr) << prefab;
         decs->DestroyEntity(entity);
       }
     }
   }
-  const int rain = InstantiatePrefabInScene(WeatherSystem::kRainPrefab, "", "");
+  const int rain = InstantiatePrefabInScene(loading.context, WeatherSystem::kRainPrefab, "", "");
   testing::internal::GetCapturedStdout();
   ASSERT_NE(components->GetComponent<SoundBank>(rain), nullptr);
   EXPECT_TRUE(components->GetComponent<SoundBank>(rain)->_loop);

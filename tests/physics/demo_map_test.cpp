@@ -12,6 +12,7 @@
 #include "physics/collision_system.h"
 #include "physics/tilemap_system.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/support/fake_loading.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ class DemoMapTest : public testing_support::RenderTestScene {};
 TEST_F(DemoMapTest, ThePrefabsMakeAnOddMapWithItsPalette) {
   auto* tilemap = systems->RegisterSystem<TilemapSystem>().get();
   auto* collision = systems->RegisterSystem<CollisionSystem>().get();
+  testing_support::NoLoading loading;
   testing::internal::CaptureStdout();
-  const int palette = InstantiatePrefab("TilePalette", "");
-  const int map = InstantiatePrefab("Tilemap", "");
+  const int palette = InstantiatePrefab(loading.context, "TilePalette", "");
+  const int map = InstantiatePrefab(loading.context, "Tilemap", "");
   const std::string output = testing::internal::GetCapturedStdout();
   ASSERT_GE(palette, 0);
   ASSERT_GE(map, 0);

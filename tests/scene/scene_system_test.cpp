@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/user_folders.h"
 #include "platform/settings_system.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 #include "tween/action_list_system.h"
 #include "ui/rml_system.h"
@@ -71,6 +73,8 @@ class SceneSystemTest : public testing_support::EngineFixture {
     actions = systems->RegisterSystem<ActionListSystem>().get();
     rml = systems->RegisterSystem<RMLSystem>().get();
     components = decs->GetManager<ComponentManager>().get();
+    loading = std::make_unique<LoadContext>(
+        LoadContext{nothing.resources, nothing.sounds, nothing.documents, *scenes});
     scenes->SetLinks(GameLinks());
     decs->AddChild(&systemsLog);
     decs->AddChild(&rendererLog);
@@ -93,9 +97,10 @@ class SceneSystemTest : public testing_support::EngineFixture {
   }
 
   // The links the game makes: fades on the action lists, the document system's pause menu and
-  // the settings' graphics mode.
+  // the settings' graphics mode; entities load nothing, with the scene system's prefabs.
   SceneSystemLinks GameLinks() {
     SceneSystemLinks links;
+    links.loading = loading.get();
     links.tweenFloat = [this](float* target, float start, float end, float seconds, int curve,
                               std::function<void()> completion, bool runsWhilePaused) {
       actions->TweenFloat(target, start, end, seconds, curve, std::move(completion),
@@ -153,6 +158,8 @@ class SceneSystemTest : public testing_support::EngineFixture {
   SceneSystem* scenes = nullptr;
   ActionListSystem* actions = nullptr;
   RMLSystem* rml = nullptr;
+  testing_support::NoLoading nothing;
+  std::unique_ptr<LoadContext> loading;
   ComponentManager* components = nullptr;
 };
 

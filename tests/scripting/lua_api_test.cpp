@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "components/prefab_instantiation.h"
 #include "components/sound_emitter.h"
 #include "components/transform.h"
 #include "engine/decs.h"
@@ -23,6 +24,7 @@
 #include "tests/render/render_test_scene.h"
 #include "tests/scripting/lua/lua_test_support.h"
 #include "tests/support/fake_input_source.h"
+#include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -139,6 +141,11 @@ TEST_F(LuaApiTest, FunctionsAnswerTheirArguments) {
   links.rightHandRingCount = [] { return 5; };
   links.currentSceneName = [] { return std::string("level1_scene"); };
   links.showHint = [&hint](int shown) { hint = shown; };
+  testing_support::NoLoading loading;
+  links.instantiatePrefab = [&loading](const std::string& prefab, const std::string& scene,
+                                       const std::string& alias) {
+    return InstantiatePrefabInScene(loading.context, prefab, scene, alias);
+  };
   scripts->SetApiLinks(links);
 
   const struct {
@@ -187,8 +194,9 @@ TEST_F(LuaApiTest, FunctionsAnswerTheirArguments) {
   EXPECT_EQ(Eval("GetEntityAlias(InstantiatePrefab('MenuPanel', '', 'panel'))"), "panel");
   testing::internal::GetCapturedStdout();
 
-  // Without links: no rings, no scene, no hint.
+  // Without links: no rings, no scene, no hint, no prefab.
   scripts->SetApiLinks({});
+  EXPECT_EQ(Eval("InstantiatePrefab('MenuPanel', '', '')"), "-1");
   EXPECT_EQ(Eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
   EXPECT_EQ(Eval("IsCurrentScene('')"), "false");
   EXPECT_EQ(Eval("select('#', ShowHint(1))"), "0");

@@ -12,6 +12,7 @@
 #include "components/transform.h"
 #include "engine/resource_provider.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/support/fake_loading.h"
 
 namespace {
 
@@ -181,13 +182,8 @@ class RecordingCanvas final : public SpriteTextCanvas {
 };
 
 // Answers every material and mesh request with 3 and counts them.
-class CountingResources final : public ResourceProvider {
+class CountingResources final : public testing_support::NoResources {
  public:
-  int GetTexture(const std::string&, int, int, int) override { return -1; }
-  bool HasTexture(const std::string&) const override { return false; }
-  int CreateTexture(int, int, const std::uint8_t*, const std::string&, int, int) override {
-    return -1;
-  }
   int GetMesh(const std::string& path) override {
     meshes.push_back(path);
     return 3;
@@ -204,9 +200,11 @@ class SpriteTextSystemTest : public testing_support::RenderTestScene {
  protected:
   void SetUp() override {
     RenderTestScene::SetUp();
-    decs->SetResourceProvider(&resources);
     system = systems->RegisterSystem<SpriteTextSystem>().get();
     system->SetCanvas(&canvas);
+    SpriteTextSystemLinks links;
+    links.resources = &resources;
+    system->SetLinks(std::move(links));
   }
 
   int AddText(const std::string& text, int fontTexture, glm::vec3 position) {
@@ -267,7 +265,7 @@ TEST_F(SpriteTextSystemTest, WithoutTextsTheCanvasIsLeftAlone) {
   EXPECT_TRUE(canvas.calls.empty());
 }
 
-TEST_F(SpriteTextSystemTest, InitKeepsTheMaterialAndQuadMeshLoaded) {
+TEST_F(SpriteTextSystemTest, TheResourcesHandedOverKeepTheMaterialAndQuadMeshLoaded) {
   EXPECT_EQ(resources.materials, std::vector<std::string>{SpriteTextSystem::kMaterialPath});
   EXPECT_EQ(resources.meshes, std::vector<std::string>{SpriteTextSystem::kQuadMeshPath});
   system->Render();

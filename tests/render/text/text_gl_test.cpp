@@ -106,21 +106,24 @@ class TextGlTest : public testing_support::RenderTestScene {
     testing::internal::CaptureStdout();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
     renderer = std::make_unique<Renderer>(*cache);
-    decs->SetResourceProvider(cache.get());
     EngineLinks links;
     links.renderFrame = [frame = renderer.get()] { frame->RenderFrame(); };
     decs->SetLinks(std::move(links));
     layerCanvas = std::make_unique<SpriteTextLayerCanvas>(*renderer);
     glyphs = std::make_unique<TeeDrawQueue>(*renderer);
     spriteTexts = std::make_unique<TeeCanvas>(*layerCanvas);
-    systems->RegisterSystem<TTFSystem>()->SetLinks({.drawQueue = glyphs.get()});
-    systems->RegisterSystem<SpriteTextSystem>()->SetCanvas(spriteTexts.get());
+    systems->RegisterSystem<TTFSystem>()->SetLinks(
+        {.drawQueue = glyphs.get(), .resources = cache.get()});
+    const auto sprites = systems->RegisterSystem<SpriteTextSystem>();
+    sprites->SetCanvas(spriteTexts.get());
+    SpriteTextSystemLinks spriteLinks;
+    spriteLinks.resources = cache.get();
+    sprites->SetLinks(std::move(spriteLinks));
     testing::internal::GetCapturedStdout();
   }
 
   void TearDown() override {
     decs->SetLinks({});
-    decs->SetResourceProvider(nullptr);
     layerCanvas.reset();
     renderer.reset();
     cache.reset();

@@ -71,9 +71,8 @@ class TTFSystemTest : public testing_support::RenderTestScene {
  protected:
   void SetUp() override {
     RenderTestScene::SetUp();
-    decs->SetResourceProvider(&resources);
     system = systems->RegisterSystem<TTFSystem>().get();
-    system->SetLinks({.drawQueue = &queue});
+    system->SetLinks({.drawQueue = &queue, .resources = &resources});
   }
 
   int AddText(const TTF& ttf, const Transform& transform = Transform{}, std::string name = "text") {
@@ -365,7 +364,8 @@ TEST_F(TTFSystemWithoutResourcesTest, AMissingMeshOrMaterialIsAskedForAgainOnEac
   system->Render();
   EXPECT_EQ(system->FontMesh(), kFontMesh);
   EXPECT_EQ(system->TextMaterial(), kTextMaterial);
-  EXPECT_EQ(resources.requests[TTFSystem::kFontMeshPath], 3) << "Init, two misses, then kept";
+  EXPECT_EQ(resources.requests[TTFSystem::kFontMeshPath], 3)
+      << "handed over, two misses, then kept";
   EXPECT_EQ(resources.requests[TTFSystem::kTextMaterialPath], 3);
 }
 

@@ -741,7 +741,7 @@ void LinkLuaApi(LuaScriptSystem& scripts, const std::shared_ptr<InputSystem>& in
     };
     links.isTileGroupCollidable = TileGroupCollidable(tilemap);
   }
-  scripts.SetApiLinks(std::move(links));
+  scripts.SetLinks(std::move(links));
 }
 
 // "SystemWiring : '<owner>' has no link '<link>'" for each of the owner's missing links.

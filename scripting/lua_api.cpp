@@ -97,22 +97,22 @@ long long RandomGameplayInt(LuaScriptSystem&, int a, int b) {
 
 int InstantiatePrefab(LuaScriptSystem& system, const std::string& prefab, const std::string& scene,
                       const std::string& alias) {
-  const auto& instantiate = system.apiLinks.instantiatePrefab;
+  const auto& instantiate = system.Links().instantiatePrefab;
   return instantiate ? instantiate(prefab, scene, alias) : kNoEntity;
 }
 
 int GetLeftHandRingsCount(LuaScriptSystem& system) {
-  const auto& count = system.apiLinks.leftHandRingCount;
+  const auto& count = system.Links().leftHandRingCount;
   return count ? count() : 0;
 }
 
 int GetRightHandRingsCount(LuaScriptSystem& system) {
-  const auto& count = system.apiLinks.rightHandRingCount;
+  const auto& count = system.Links().rightHandRingCount;
   return count ? count() : 0;
 }
 
 bool IsCurrentScene(LuaScriptSystem& system, const std::string& name) {
-  const auto& current = system.apiLinks.currentSceneName;
+  const auto& current = system.Links().currentSceneName;
   return current && current() == name;
 }
 
@@ -153,12 +153,12 @@ void SetBackgroundMusic(LuaScriptSystem& system, const std::string& alias) {
 lua::Fields<float, 2> XY(const glm::vec2& value) { return {{{"x", value.x}, {"y", value.y}}}; }
 
 lua::Fields<float, 2> GetMousePos(LuaScriptSystem& system) {
-  const auto input = system.apiLinks.input.lock();
+  const auto input = system.Links().input.lock();
   return XY(input != nullptr ? input->GetMousePos() : glm::vec2(0.0f));
 }
 
 lua::Fields<float, 2> GetMouseDelta(LuaScriptSystem& system) {
-  const auto input = system.apiLinks.input.lock();
+  const auto input = system.Links().input.lock();
   return XY(input != nullptr ? input->GetMouseDelta() : glm::vec2(0.0f));
 }
 
@@ -173,13 +173,13 @@ void DestroyEntity(LuaScriptSystem& system, const std::string& alias) {
 }
 
 void ShowHint(LuaScriptSystem& system, int hint) {
-  if (system.apiLinks.showHint) system.apiLinks.showHint(hint);
+  if (system.Links().showHint) system.Links().showHint(hint);
 }
 
 // ---- The input table ----
 
 ButtonState ActionState(const LuaScriptSystem& system, GameAction action) {
-  const auto input = system.apiLinks.input.lock();
+  const auto input = system.Links().input.lock();
   return input != nullptr ? input->GetActionState(action) : ButtonState::FALSE;
 }
 
@@ -188,7 +188,7 @@ int GetActionState(LuaScriptSystem& system, GameAction action) {
 }
 
 float GetActionRangeVal(LuaScriptSystem& system, GameAction action) {
-  const auto input = system.apiLinks.input.lock();
+  const auto input = system.Links().input.lock();
   return input != nullptr ? input->GetActionRangeVal(action) : 0.0f;
 }
 

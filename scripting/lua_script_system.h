@@ -156,7 +156,8 @@ class LuaScriptSystem : public BaseSystem {
   void QueueDelayedCall(std::string message, int entity);
 
   // Links to systems outside scripting, used by the global API functions.
-  void SetApiLinks(LuaApiLinks links) { apiLinks = std::move(links); }
+  void SetLinks(LuaApiLinks value) { apiLinks = std::move(value); }
+  const LuaApiLinks& Links() const { return apiLinks; }
   // The API links that are not set.
   std::vector<std::string> MissingLinks() const override;
 
@@ -171,13 +172,13 @@ class LuaScriptSystem : public BaseSystem {
   std::shared_ptr<EntityManager> entityManager;
   std::shared_ptr<MessagingManager> messagingManager;
   std::deque<DelayedCall> delayedCalls;
-  LuaApiLinks apiLinks;
   // Path → whole file text, filled on first use and kept for the run.
   std::unordered_map<std::string, std::string> sourceCache;
   std::unique_ptr<LuaComponentBinder> binder;
   ScriptErrorLog errorLog{std::cout};
 
  private:
+  LuaApiLinks apiLinks;
   // Seconds on the engine's clock (a steady clock without an engine), for the error log.
   double Now() const;
   // The entity's record, created (with a new serial) when it has none.

@@ -107,8 +107,8 @@ int GetTilemapGroupAtIndex(LuaScriptSystem& system, int index) {
 
 float GetTilemapGroupHeight(LuaScriptSystem& system, int group) {
   const MapView view = MainMap(system);
-  if (view.map == nullptr || !system.apiLinks.tileGroupHeight) return 0.0f;
-  return system.apiLinks.tileGroupHeight(group) * view.transform->_scale.y;
+  if (view.map == nullptr || !system.Links().tileGroupHeight) return 0.0f;
+  return system.Links().tileGroupHeight(group) * view.transform->_scale.y;
 }
 
 void SetTilemapModelAtIndex(LuaScriptSystem& system, int index, int layer, int value) {
@@ -134,7 +134,7 @@ std::vector<int> GetTileIndicesInRadius(LuaScriptSystem& system, const glm::vec3
 
 bool IsIndexCollidable(LuaScriptSystem& system, int index) {
   const int group = GroupAt(MainMap(system), index);
-  const auto& collidable = system.apiLinks.isTileGroupCollidable;
+  const auto& collidable = system.Links().isTileGroupCollidable;
   return !collidable || collidable(group);
 }
 

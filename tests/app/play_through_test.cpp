@@ -506,10 +506,12 @@ TEST_F(PlayThrough, ANewcomerFinishesTheTutorialByDoingWhatItsHintsSay) {
   const auto scripts = DECS::Instance().GetSystem<LuaScriptSystem>();
   ASSERT_NE(scripts, nullptr);
   std::vector<int> hints;
-  scripts->apiLinks.showHint = [&hints, shown = scripts->apiLinks.showHint](int code) {
+  LuaApiLinks links = scripts->Links();
+  links.showHint = [&hints, shown = links.showHint](int code) {
     hints.push_back(code);
     if (shown) shown(code);
   };
+  scripts->SetLinks(std::move(links));
   const auto data = [&](const char* field) {
     lua_State* L = scripts->lua.Handle();
     lua_getglobal(L, "PlayerData");

@@ -302,10 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmptiedLink{"SettingsMuteState",
                     WithoutSystemLink<SettingsSystem>(&SettingsSystemLinks::muteState),
                     "'class SettingsSystem' has no link 'muteState'"},
-        EmptiedLink{"ScriptInput",
-                    [](const SystemManager& systems) {
-                      systems.GetSystem<LuaScriptSystem>()->apiLinks.input.reset();
-                    },
+        EmptiedLink{"ScriptInput", WithoutSystemLink<LuaScriptSystem>(&LuaApiLinks::input),
                     "'class LuaScriptSystem' has no link 'input'"},
         EmptiedLink{"MenuDocuments", WithoutSystemLink<MenuManager>(&MenuManagerLinks::documents),
                     "'class MenuManager' has no link 'documents'"},

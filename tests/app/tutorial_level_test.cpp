@@ -79,11 +79,12 @@ class TutorialLevel : public testing::Test {
     DECS::Instance().AddChild(&log);
     scripts = DECS::Instance().GetSystem<LuaScriptSystem>();
     ASSERT_NE(scripts, nullptr);
-    auto shown = scripts->apiLinks.showHint;
-    scripts->apiLinks.showHint = [this, shown](int code) {
+    LuaApiLinks links = scripts->Links();
+    links.showHint = [this, shown = links.showHint](int code) {
       hints.push_back(code);
       if (shown) shown(code);
     };
+    scripts->SetLinks(std::move(links));
     // As RunningGame::ShowScene, but keeping what the load prints. A replayed run takes one
     // update of 1/60 s per pass, so the two-second fade-in takes 120 passes.
     Capture();

@@ -146,7 +146,7 @@ TEST_F(LuaApiTest, FunctionsAnswerTheirArguments) {
                                        const std::string& alias) {
     return InstantiatePrefabInScene(loading.context, prefab, scene, alias);
   };
-  scripts->SetApiLinks(links);
+  scripts->SetLinks(links);
 
   const struct {
     const char* expression;
@@ -195,7 +195,7 @@ TEST_F(LuaApiTest, FunctionsAnswerTheirArguments) {
   testing::internal::GetCapturedStdout();
 
   // Without links: no rings, no scene, no hint, no prefab.
-  scripts->SetApiLinks({});
+  scripts->SetLinks({});
   EXPECT_EQ(Eval("InstantiatePrefab('MenuPanel', '', '')"), "-1");
   EXPECT_EQ(Eval("GetLeftHandRingsCount() .. GetRightHandRingCount()"), "00");
   EXPECT_EQ(Eval("IsCurrentScene('')"), "false");
@@ -320,7 +320,9 @@ class LuaInputApiTest : public LuaApiTest {
     testing::internal::CaptureStdout();
     input = systems->RegisterSystem<InputSystem>(std::move(fake));
     testing::internal::GetCapturedStdout();
-    scripts->apiLinks.input = input;
+    LuaApiLinks links = scripts->Links();
+    links.input = input;
+    scripts->SetLinks(std::move(links));
   }
 
   static constexpr int kKeyShift = 340;

@@ -68,7 +68,7 @@ TEST_F(LuaTilemapApiTest, QueriesAnswerForTheTileUnderAPositionOrAnIndex) {
   LuaApiLinks links;
   links.tileGroupHeight = [](int group) { return group == 4 ? -7.0f : 0.0f; };
   links.isTileGroupCollidable = [](int group) { return group != 4; };
-  scripts->SetApiLinks(links);
+  scripts->SetLinks(links);
 
   const struct {
     const char* expression;
@@ -181,7 +181,7 @@ TEST_F(LuaTilemapApiTest, WithoutAUsableMapEveryAnswerIsTheOffMapOne) {
   const std::string offMap = "255 255 0 0 true -99999.0,-99999.0,-99999.0 -1 0";
   LuaApiLinks links;
   links.tileGroupHeight = [](int) { return -7.0f; };
-  scripts->SetApiLinks(links);
+  scripts->SetLinks(links);
 
   // Lists shorter than the map: each look-up checks its own list.
   Map().layer1.clear();

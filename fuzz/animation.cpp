@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/support/fake_loading.h"
 #include "components/animation_group.h"
 #include "fuzz_input_file.h"
+#include "tests/support/fake_loading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   AnimationGroup group;

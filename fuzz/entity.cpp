@@ -9,12 +9,12 @@
 #include <set>
 #include <stdexcept>
 
-#include "../tests/support/fake_loading.h"
 #include "components/component_registration.h"
 #include "components/entity_reader.h"
 #include "engine/decs.h"
 #include "engine/engine_clock.h"
 #include "fuzz_json.h"
+#include "tests/support/fake_loading.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   DECS::CreateInstance(std::make_unique<SteadyEngineClock>());

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/support/fake_loading.h"
 #include "fuzz_input_file.h"
+#include "tests/support/fake_loading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ModelList list;

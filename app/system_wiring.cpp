@@ -63,7 +63,7 @@ std::function<Result()> WhileAlive(const std::shared_ptr<System>& system, Result
   };
 }
 
-// Sets one of the system's links, keeping the others.
+// Sets one of the owner's links (a system's, the engine's), keeping the others.
 template <typename System, typename Links, typename Link>
 void ReplaceLink(System& system, Link Links::*member, std::type_identity_t<Link> value) {
   Links links = system.Links();
@@ -210,28 +210,19 @@ void WireEngineLoop(DECS& decs, RenderContext& context, const SystemManager& sys
   links.renderFrame = [renderer] { renderer->RenderFrame(); };
   decs.SetLinks(std::move(links));
   context.AddTeardownStep([&decs, renderer] {
-    EngineLinks remaining = decs.Links();
-    remaining.renderFrame = nullptr;
-    decs.SetLinks(std::move(remaining));
+    ReplaceLink(decs, &EngineLinks::renderFrame, nullptr);
     decs.RemoveChild(renderer);
   });
 }
 
 // The window's size reaches the renderer's layers; the render context goes before the window.
 void WireWindow(const std::shared_ptr<PlatformSystem>& platform, RenderContext& context) {
-  PlatformSystemLinks links = platform->Links();
-  links.viewportResized = [renderer = &context.GetRenderer()](int width, int height) {
-    renderer->Resize(width, height);
-  };
-  links.beforeWindowCloses = [] { DestroyRenderContext(); };
-  platform->SetLinks(std::move(links));
-  context.AddTeardownStep([window = std::weak_ptr<PlatformSystem>(platform)] {
-    const auto system = window.lock();
-    if (system == nullptr) return;
-    PlatformSystemLinks remaining = system->Links();
-    remaining.viewportResized = nullptr;
-    system->SetLinks(std::move(remaining));
-  });
+  ReplaceLink(*platform, &PlatformSystemLinks::viewportResized,
+              [renderer = &context.GetRenderer()](int width, int height) {
+                renderer->Resize(width, height);
+              });
+  ReplaceLink(*platform, &PlatformSystemLinks::beforeWindowCloses, [] { DestroyRenderContext(); });
+  DropLinkAtTeardown(context, platform, &PlatformSystemLinks::viewportResized);
 }
 
 // The system queues its draws on the renderer (its link `drawQueue`, the others kept) until the

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/decs.h"
+#include "engine/engine_hooks.h"
+#include "engine/messaging_manager.h"
 #include "rml/rml.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
@@ -85,6 +87,48 @@ TEST(DocumentsWindow, SamplePanelShowsAndItsButtonTakesAClick) {
   game.Step();
   EXPECT_EQ(clicks.count, 1);
   button->RemoveEventListener("click", &clicks);
+}
+
+// A document's animation runs on the game's update time: it stands still while no update runs,
+// whatever time passes, and while input is replayed it moves by exactly the fixed steps, not by
+// the time that really passed.
+TEST(DocumentsWindow, AnAnimationMovesByTheGamesUpdateTimeOnly) {
+  testing_support::TempFolder home;
+  testing_support::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path.string());
+  std::filesystem::create_directories(home.path / "Corvane" / "Kelvaris");
+  testing_support::RunningGame game;
+  ASSERT_TRUE(game.ShowScene("splash_scene"));
+  const auto documents = DECS::Instance().GetSystem<RMLSystem>();
+  ASSERT_NE(documents, nullptr);
+  // 1 px of travel per second of animation, over a long run.
+  Rml::ElementDocument* document = documents->GetContext()->LoadDocumentFromMemory(
+      "<rml><head><style>@keyframes slide { from { left: 0px; } to { left: 1000px; } }"
+      " div { position: absolute; animation: 1000s linear slide; }</style></head>"
+      "<body><div id='box'/></body></rml>");
+  ASSERT_NE(document, nullptr);
+  document->Show();
+  Rml::Element* box = document->GetElementById("box");
+  game.Step();
+  game.Step();
+  const auto left = [box] { return box->GetComputedValues().left.value; };
+  auto* messages = DECS::Instance().GetManager<MessagingManager>().get();
+
+  messages->PostFormatted("decs_set_ups 0", 4);
+  const float stopped = left();
+  for (int pass = 0; pass < 20; ++pass) game.Step();  // two seconds of the clock
+  EXPECT_EQ(left(), stopped) << "no update ran, so the animation stands still";
+
+  messages->PostFormatted("decs_set_ups 60", 4);
+  EngineLinks links = DECS::Instance().Links();
+  links.recordingOrReplaying = [] { return true; };
+  DECS::Instance().SetLinks(std::move(links));
+  game.Step();  // the first replayed step starts from where the animation stands
+  const float replayed = left();
+  constexpr int kSteps = 30;
+  for (int pass = 0; pass < kSteps; ++pass) game.Step();  // three seconds of the clock
+  EXPECT_NEAR(left() - replayed, kSteps * DECS::kFixedStep, 1e-3)
+      << "thirty fixed steps, not the three seconds that passed";
+  documents->GetContext()->UnloadDocument(document);
 }
 
 }  // namespace

@@ -288,8 +288,7 @@ TEST_F(LevelScenes, TheOpenExitStandsOutFromTheFloorClearOfTheHud) {
     ASSERT_GE(mapEntity, 0);
     const Tilemap& map = *components->GetComponent<Tilemap>(mapEntity);
     const glm::mat4 model = components->GetComponent<Transform>(mapEntity)->UpdateMatrix();
-    const LayerCamera* camera =
-        DECS::Instance().GetSystem<CameraSystem>()->FindLayerCamera(1);
+    const LayerCamera* camera = DECS::Instance().GetSystem<CameraSystem>()->FindLayerCamera(1);
     ASSERT_NE(camera, nullptr);
     const auto toWindow = [&](float column, float row, float height) {
       const glm::vec4 clip =
@@ -312,15 +311,15 @@ TEST_F(LevelScenes, TheOpenExitStandsOutFromTheFloorClearOfTheHud) {
         const int index = map.TileIndex(static_cast<int>(column), static_cast<int>(row));
         const char code = map.layer1[static_cast<std::size_t>(index)];
         const float height = map.GetHeight(index);
-        const glm::vec2 middle = toWindow(static_cast<float>(column), static_cast<float>(row),
-                                          height);
+        const glm::vec2 middle =
+            toWindow(static_cast<float>(column), static_cast<float>(row), height);
         const std::array<float, 3> colour = PatchColour(first, middle);
         const float shimmer = ColourDistance(colour, PatchColour(later, middle));
         if (map.tileValues[static_cast<std::size_t>(index)] == 15) {
           for (const float dx : {-0.5f, 0.5f}) {
             for (const float dz : {-0.5f, 0.5f}) {
-              const glm::vec2 corner = toWindow(static_cast<float>(column) + dx,
-                                                static_cast<float>(row) + dz, height);
+              const glm::vec2 corner =
+                  toWindow(static_cast<float>(column) + dx, static_cast<float>(row) + dz, height);
               exitBox = {std::min(exitBox.left, corner.x), std::min(exitBox.top, corner.y),
                          std::max(exitBox.right, corner.x), std::max(exitBox.bottom, corner.y)};
             }

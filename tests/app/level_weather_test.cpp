@@ -211,8 +211,8 @@ TEST_P(EveryLevelWeather, EachOfItsPrefabsShowsOverTheLevelOnItsOwn) {
     const int later = DifferingPixels(alone.later, plain.later);
     RecordProperty(std::string(prefab) + "_shown", shown);
     RecordProperty(std::string(prefab) + "_later", later);
-    EXPECT_GT(shown, kParticlePixelFloor) << "pixels of " << prefab << " in level " << level
-                                          << " one second after it showed";
+    EXPECT_GT(shown, kParticlePixelFloor)
+        << "pixels of " << prefab << " in level " << level << " one second after it showed";
     EXPECT_GT(later, kParticlePixelFloor)
         << "pixels of " << prefab << " in level " << level << " eight seconds in";
   }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -610,20 +611,27 @@ void SaveShot(const Picture& picture, const std::string& name) {
   }
 }
 
+// The main menu of the game as it starts, once its glow has faded in, with its document.
+void ShowTheMainMenu(testing_support::RunningGame& game, std::shared_ptr<MainMenu>& menu) {
+  ASSERT_TRUE(game.ShowScene("main_menu_scene"));
+  ASSERT_NO_FATAL_FAILURE(AwaitTheMenuGlow(game));
+  const auto menus = DECS::Instance().GetSystem<MenuManager>();
+  ASSERT_NE(menus, nullptr);
+  menu = std::dynamic_pointer_cast<MainMenu>(menus->GetMenu(MenuManager::kMainMenu));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->Document(), nullptr);
+}
+
 // The main menu with the pointer resting on each word button (START with no clan chosen turns
 // the three into "pick your clan"), once the letters have settled; then the options screen
 // without a toast and with each of its toasts, while the toast is opaque.
 TEST(DocumentText, TheMainMenusHoveredWordsAndTheOptionsToastsRead) {
   const PlayerFolder folder;
   testing_support::RunningGame game;
-  ASSERT_TRUE(game.ShowScene("main_menu_scene"));
-  ASSERT_NO_FATAL_FAILURE(AwaitTheMenuGlow(game));
+  std::shared_ptr<MainMenu> menu;
+  ASSERT_NO_FATAL_FAILURE(ShowTheMainMenu(game, menu));
   const auto menus = DECS::Instance().GetSystem<MenuManager>();
-  ASSERT_NE(menus, nullptr);
-  const auto menu = std::dynamic_pointer_cast<MainMenu>(menus->GetMenu(MenuManager::kMainMenu));
-  ASSERT_NE(menu, nullptr);
   Rml::ElementDocument* document = menu->Document();
-  ASSERT_NE(document, nullptr);
   GLFWwindow* window = glfwGetCurrentContext();
 
   for (const char* id : {"play-button", "credits-button", "exit-button"}) {
@@ -811,14 +819,9 @@ constexpr float kLettersStandOut = 60.f;
 TEST(DocumentText, TheChosenClansNameReadsThroughEveryMomentOfItsGlow) {
   const PlayerFolder folder;
   testing_support::RunningGame game;
-  ASSERT_TRUE(game.ShowScene("main_menu_scene"));
-  ASSERT_NO_FATAL_FAILURE(AwaitTheMenuGlow(game));
-  const auto menus = DECS::Instance().GetSystem<MenuManager>();
-  ASSERT_NE(menus, nullptr);
-  const auto menu = std::dynamic_pointer_cast<MainMenu>(menus->GetMenu(MenuManager::kMainMenu));
-  ASSERT_NE(menu, nullptr);
+  std::shared_ptr<MainMenu> menu;
+  ASSERT_NO_FATAL_FAILURE(ShowTheMainMenu(game, menu));
   Rml::ElementDocument* document = menu->Document();
-  ASSERT_NE(document, nullptr);
   GLFWwindow* window = glfwGetCurrentContext();
   struct Name {
     const char* section;

@@ -247,16 +247,29 @@ std::array<float, 3> PatchColour(const testing_support::Image& picture, const gl
   return sum;
 }
 
+// Pixels of the picture in the exit's hot pink: strongly red and blue, hardly green. Nothing
+// else of the levels is drawn in it.
+int PortalPixels(const testing_support::Image& picture) {
+  int count = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const auto pixel = picture.At(x, y);
+      if (pixel[0] > 170 && pixel[1] < 90 && pixel[2] > 100) ++count;
+    }
+  }
+  return count;
+}
+
 float ColourDistance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-// Each level's exit once "level_end" has raised it, with the hint the game shows then: in the
-// window the scene camera draws, the exit's tiles look unlike the floor tiles of the level
-// (the mean colour of their middles differs from the floor's by more than 120 over the three
-// channels), they shimmer (half a second later their middles have moved by 30 or more on
-// average, where the floor's hardly move) and no element of the HUD that draws anything comes
-// within 8 pixels of them.
+// Each level's exit: while lowered it draws nothing (no pixel of its hot pink anywhere); once
+// "level_end" has raised it, with the hint the game shows then, in the window the scene camera
+// draws, its tiles look unlike the floor tiles of the level (the mean colour of their middles
+// differs from the floor's by more than 120 over the three channels), they shimmer (half a
+// second later their middles have moved by 30 or more on average, where the floor's hardly
+// move) and no element of the HUD that draws anything comes within 8 pixels of them.
 TEST_F(LevelScenes, TheOpenExitStandsOutFromTheFloorClearOfTheHud) {
   MessagingManager& messages = *DECS::Instance().GetManager<MessagingManager>();
   auto entities = DECS::Instance().GetManager<EntityManager>();
@@ -267,8 +280,13 @@ TEST_F(LevelScenes, TheOpenExitStandsOutFromTheFloorClearOfTheHud) {
     Load(scene, loaded);
     ASSERT_TRUE(loaded);
     testing::internal::CaptureStdout();
-    // Loaded straight, a level finds the menus open: the game closes them as a run starts.
+    // Loaded straight, a level finds the menus open and, the tutorial, its exit up: the game
+    // closes the menus and lowers the exit as a run reaches the level.
     messages.PostFormatted("hide_menu", 1);
+    messages.PostFormatted("tilemap_set_group 15 lower", 1);
+    for (int pass = 0; pass < 2; ++pass) game->Step();
+    const std::string collidable = messages.PostFormatted("tilemap_get_group_collidable 15", 1);
+    const int lowered = PortalPixels(game->picture);
     messages.PostFormatted("level_end", 1);
     for (int pass = 0; pass < 40; ++pass) game->Step();
     const auto menus = DECS::Instance().GetSystem<MenuManager>();
@@ -283,6 +301,8 @@ TEST_F(LevelScenes, TheOpenExitStandsOutFromTheFloorClearOfTheHud) {
     if (const char* folder = std::getenv("KELVARIS_SCENE_SHOTS")) {
       testing_support::SavePng(std::string(folder) + "/open_exit_" + scene + ".png", first);
     }
+    EXPECT_EQ(collidable, "0") << "the exit did not go down";
+    EXPECT_LT(lowered, 10) << "pixels of the lowered exit show";
 
     const int mapEntity = entities->FindEntity("Tilemap");
     ASSERT_GE(mapEntity, 0);
@@ -346,6 +366,7 @@ TEST_F(LevelScenes, TheOpenExitStandsOutFromTheFloorClearOfTheHud) {
         << "exit " << exitColour[0] << " " << exitColour[1] << " " << exitColour[2] << ", floor "
         << floorColour[0] << " " << floorColour[1] << " " << floorColour[2];
     EXPECT_GT(exitShimmer, 30.f) << "the floor moves by " << floorShimmer;
+    EXPECT_GT(PortalPixels(first), 100) << "the open exit does not show";
     EXPECT_GE(exitBox.left, 0.f);
     EXPECT_LE(exitBox.right, static_cast<float>(first.width));
     EXPECT_GE(exitBox.top, 0.f);

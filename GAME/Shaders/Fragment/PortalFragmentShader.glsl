@@ -3,6 +3,9 @@
 // and pale gold drift across the whole exit (they follow the world, so neighbouring tiles join up)
 // inside a white rim on every tile. Unlit and left out of the weather's grade: the way
 // out reads the same in rain and in sun. Texture A's alpha still cuts the tile's shape.
+// While the exit is lowered (its tiles sunk far below the level's ground, which lies at world
+// height 0) it draws nothing: seen past the map's edge the sunken pad would light up outside the
+// level. It shows as it rises through the ground.
 #include "GAME/Shaders/Include/TextureUnits.glsl"
 
 in vec3 worldPosition;
@@ -14,7 +17,7 @@ uniform float time;
 out vec4 fragColor;
 
 void main() {
-  if (SampleUnit(unitA, texCoord).a <= 0.0) discard;
+  if (worldPosition.y < -0.5 || SampleUnit(unitA, texCoord).a <= 0.0) discard;
   vec2 across = abs(fract(texCoord) * 2.0 - 1.0);
   float rim = smoothstep(0.78, 0.9, max(across.x, across.y));
   float bands = 0.5 + 0.5 * sin((worldPosition.x - worldPosition.z) * 1.6 - time * 3.0);

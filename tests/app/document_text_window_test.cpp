@@ -29,6 +29,7 @@
 #include "rml/rml.h"
 #include "rml/transform.h"
 #include "scene/scene_system.h"
+#include "tests/app/drawn_elements.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 #include "ui/rml_system.h"
@@ -402,21 +403,15 @@ Rect BorderBox(const Rml::Element& element) {
 // The elements of a shown document that draw something of their own (a background, a border or
 // a decorator), with their boxes.
 void CollectDrawnBoxes(const Rml::Element& element, std::vector<DrawnBox>& boxes) {
+  if (!testing_support::IsDrawn(element)) return;
   const Rml::ComputedValues& values = element.GetComputedValues();
-  if (values.display == Rml::Style::Display::None ||
-      values.visibility == Rml::Style::Visibility::Hidden || element.GetOpacity() < 0.05f) {
-    return;
-  }
-  const bool border = std::any_of(std::begin(values.border_width), std::end(values.border_width),
-                                  [](float width) { return width > 0.f; });
   const bool decorated = !values.decorator.empty() && values.decorator != "none";
   // Letters drawn by a decorator are words (kept apart from other lines by the test above), and
   // the title's target cursor slides across the clan title by design: its ring is round and the
   // corners of its box are empty.
   const bool exempt =
       values.decorator.starts_with("text-shader") || element.IsClassSet("cursor-part");
-  if (element.GetParentNode() != nullptr && !exempt &&
-      (values.background_color.alpha > 0 || border || decorated)) {
+  if (element.GetParentNode() != nullptr && !exempt && testing_support::DrawsItsOwnBox(element)) {
     const Rect box = BorderBox(element);
     if (!box.Empty()) {
       boxes.push_back(

@@ -26,6 +26,7 @@
 #include "render/systems/camera_system.h"
 #include "rml/rml.h"
 #include "scripting/lua_script_system.h"
+#include "tests/app/drawn_elements.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/temp_folder.h"
@@ -213,17 +214,9 @@ struct WindowBox {
 // The border boxes of the elements of a shown document that draw something: a background, a
 // border, a decorator or text.
 void CollectDrawnBoxes(const Rml::Element& element, std::vector<WindowBox>& boxes) {
-  const Rml::ComputedValues& values = element.GetComputedValues();
-  if (values.display == Rml::Style::Display::None ||
-      values.visibility == Rml::Style::Visibility::Hidden || element.GetOpacity() < 0.05f) {
-    return;
-  }
-  const bool border = std::any_of(std::begin(values.border_width), std::end(values.border_width),
-                                  [](float width) { return width > 0.f; });
-  const bool decorated = !values.decorator.empty() && values.decorator != "none";
-  const bool text = element.GetTagName() == "#text";
+  if (!testing_support::IsDrawn(element)) return;
   if (element.GetParentNode() != nullptr &&
-      (values.background_color.alpha > 0 || border || decorated || text)) {
+      (testing_support::DrawsItsOwnBox(element) || element.GetTagName() == "#text")) {
     const Rml::Vector2f offset = element.GetAbsoluteOffset(Rml::BoxArea::Border);
     const Rml::Vector2f size = element.GetBox().GetSize(Rml::BoxArea::Border);
     if (size.x > 0.f && size.y > 0.f) {

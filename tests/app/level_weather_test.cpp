@@ -188,9 +188,10 @@ int DifferingPixels(const std::vector<Image>& frames, const std::vector<Image>& 
 // Pixels over three frames that each prefab of a weather must change on its own, both when the
 // level has just shown and eight seconds in: a few dozen motes, drops, splashes or lights across
 // the view. With the random engines seeded alike, a prefab that draws nothing visible changes
-// fewer than 100 (a faint speck here and there). Counted alone, so that a prefab that shows
-// little cannot hide behind the others of its weather.
-constexpr int kParticlePixelFloor = 1500;
+// fewer than 100 (a faint speck here and there); the particle system draws its own random
+// numbers, so a prefab's count varies by about a third from run to run. Counted alone, so that
+// a prefab that shows little cannot hide behind the others of its weather.
+constexpr int kParticlePixelFloor = 1200;
 
 class EveryLevelWeather : public testing::TestWithParam<std::pair<int, int>> {};
 

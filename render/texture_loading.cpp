@@ -5,17 +5,18 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/image_file.h"
 #include "os/file_path.h"
 #include "render/resource_cache.h"
 
 TextureImage PlaceholderTexture() { return {1, 1, {255, 0, 255, 255}}; }
 
-TextureImage DecodeTextureFile(std::string_view path) {
+TextureImage DecodeTextureFile(std::string_view path, std::int64_t maxPixels,
+                               std::string_view roomNote) {
   const std::string file = os::NormalizePath(path);
   ImageFile decoded;
-  if (!decoded.Load(file, /*flipRows=*/true)) {
-    std::printf("Texture : %s; using a 1x1 placeholder\n", decoded.Error().c_str());
+  if (!decoded.Load(file, /*flipRows=*/true, maxPixels)) {
+    const std::string note = decoded.OverPixelAllowance() ? std::string(roomNote) : std::string();
+    std::printf("Texture : %s%s; using a 1x1 placeholder\n", decoded.Error().c_str(), note.c_str());
     return PlaceholderTexture();
   }
   if (decoded.Width() > kMaxTextureSize || decoded.Height() > kMaxTextureSize) {

@@ -155,7 +155,7 @@ Shader* ResourceCache::GetShaderById(int program) const {
 
 // Textures ----------------------------------------------------------------------------------
 
-int ResourceCache::StoreTexture(std::string key, const TextureImage& image,
+int ResourceCache::StoreTexture(std::string key, const TexturePixels& image,
                                 const TextureSampling& sampling) {
   const unsigned int id = backend->CreateTexture(image, sampling);
   textures[std::move(key)] = CachedTexture{id, sampling, image.width, image.height};
@@ -183,8 +183,13 @@ int ResourceCache::GetTexture(const std::string& path, int minFilter, int magFil
   if (const auto found = textures.find(key); found != textures.end()) {
     return static_cast<int>(found->second.id);
   }
-  const TextureImage image = DecodeTextureFile(key, PixelsLeftInBudget(), BudgetNote());
-  return StoreTexture(std::move(key), image, {minFilter, magFilter, wrap});
+  // The decoded pixels go to the GPU as they are and are freed right after.
+  ImageFile decoded;
+  if (!DecodeTextureFile(key, decoded, PixelsLeftInBudget(), BudgetNote())) {
+    return StoreTexture(std::move(key), PlaceholderTexture().View(), {minFilter, magFilter, wrap});
+  }
+  return StoreTexture(std::move(key), {decoded.Width(), decoded.Height(), decoded.Pixels()},
+                      {minFilter, magFilter, wrap});
 }
 
 int ResourceCache::CreateTexture(int width, int height, const std::uint8_t* pixels,
@@ -194,27 +199,24 @@ int ResourceCache::CreateTexture(int width, int height, const std::uint8_t* pixe
   if (const auto found = textures.find(key); found != textures.end()) {
     return static_cast<int>(found->second.id);
   }
-  TextureImage image;
+  const TextureSampling sampling{minFilter, magFilter, GL_REPEAT};
   if (pixels == nullptr || width < 1 || height < 1 || width > kMaxTextureSize ||
       height > kMaxTextureSize) {
     std::printf(
         "Texture : %s: %s %dx%d is not a texture of 1 to %d pixels a side; using a 1x1 "
         "placeholder\n",
         key.c_str(), pixels == nullptr ? "no pixels for" : "size", width, height, kMaxTextureSize);
-    image = PlaceholderTexture();
-  } else if (std::int64_t{width} * std::int64_t{height} > PixelsLeftInBudget()) {
+    return StoreTexture(std::move(key), PlaceholderTexture().View(), sampling);
+  }
+  if (std::int64_t{width} * std::int64_t{height} > PixelsLeftInBudget()) {
     std::printf(
         "Texture : %s: %d x %d pixels are more than the %lld there is room for%s; using a "
         "1x1 placeholder\n",
         key.c_str(), width, height, static_cast<long long>(PixelsLeftInBudget()),
         BudgetNote().c_str());
-    image = PlaceholderTexture();
-  } else {
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    return StoreTexture(std::move(key), PlaceholderTexture().View(), sampling);
   }
-  return StoreTexture(std::move(key), image, {minFilter, magFilter, GL_REPEAT});
+  return StoreTexture(std::move(key), {width, height, pixels}, sampling);
 }
 
 int ResourceCache::CreateTexture(int width, int height, const std::uint8_t* pixels,

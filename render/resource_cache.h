@@ -150,7 +150,7 @@ class ResourceCache final : public ResourceProvider {
   std::uint64_t TextureByteBudget() const { return textureByteBudget; }
 
  private:
-  int StoreTexture(std::string key, const TextureImage& image, const TextureSampling& sampling);
+  int StoreTexture(std::string key, const TexturePixels& image, const TextureSampling& sampling);
   // How many more pixels fit in the texture budget, and the words a refusal ends with.
   std::int64_t PixelsLeftInBudget() const;
   std::string BudgetNote() const;

@@ -482,7 +482,7 @@ TEST_F(ResourceCacheTest, ClearAllEmptiesEveryKindAndDeletesTexturesBeforeProgra
 class DeletionLogBackend final : public GpuBackend {
  public:
   explicit DeletionLogBackend(std::vector<unsigned int>* deleted) : deleted(deleted) {}
-  unsigned int CreateTexture(const TextureImage&, const TextureSampling&) override { return 5; }
+  unsigned int CreateTexture(const TexturePixels&, const TextureSampling&) override { return 5; }
   void DeleteTexture(unsigned int texture) override { deleted->push_back(texture); }
   BuiltShader BuildShader(const ShaderStagePaths&) override { return {}; }
   void DestroyShader(BuiltShader) override {}

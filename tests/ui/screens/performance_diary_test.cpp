@@ -477,6 +477,7 @@ TEST_F(PerformanceDiaryTest, DiaryTooLargeToReadIsKeptAsideAndTheNewRunSaved) {
   const std::string lines = testing::internal::GetCapturedStderr();
   EXPECT_NE(lines.find("it is kept as '" + path + ".2.bad'"), std::string::npos) << lines;
   EXPECT_FALSE(diary.IsDirty());
+  ASSERT_TRUE(std::filesystem::exists(path + ".2.bad"));
   EXPECT_EQ(std::filesystem::file_size(path + ".2.bad"), kMaxWholeFileBytes + 2);
   EXPECT_EQ(ReadFile(path + ".bad"), "a diary kept aside by an earlier session");
   EXPECT_EQ(ReadDiaryText(ReadFile(path), path).entries.size(), 1u);

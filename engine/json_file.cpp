@@ -214,8 +214,9 @@ void WriteFileAtomically(std::string_view targetPath, std::string_view contents)
     file = std::fopen(temporaryPath.c_str(), "wbx");
     if (file == nullptr && errno != EEXIST) break;
   }
-  if (file == nullptr)
+  if (file == nullptr) {
     throw FileWriteError("Unable to open file for writing", path, ErrorText(errno));
+  }
 
   auto fail = [&](const char* step) {
     const int error = errno;

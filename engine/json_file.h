@@ -96,9 +96,9 @@ class FileWriteError : public std::runtime_error {
 // FileWriteError ("Unable to open file for writing: <path> (<reason>)" when the temporary file
 // cannot be created; "Unable to write file: <path> (<reason>)" or "Unable to replace file:
 // <path> (<reason>)" later), removes the temporary file and leaves the target untouched. A
-// temporary file of the same name left over from an earlier run is never reused; after a successful
-// save, the temporary files of earlier saves to the same path whose process was killed are
-// removed.
+// temporary file of the same name left over from an earlier run is never reused; after a
+// successful save, the temporary files of earlier saves to the same path whose process was
+// killed are removed.
 void WriteFileAtomically(std::string_view path, std::string_view contents);
 
 // How many files are kept aside beside one path at most, for each suffix: "<path><suffix>" and

@@ -105,6 +105,39 @@ std::optional<std::string> ReadRecord(const nlohmann::json& record, DiaryEntry& 
   return std::nullopt;
 }
 
+// Checks the syntax of a JSON text without building its value, keeping the parser's message
+// instead of throwing it: a file of many damaged records is read as fast as one of good ones.
+class SyntaxCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    problem = error.what();
+    return false;
+  }
+
+  std::optional<std::string> problem;
+};
+
+// The parser's message for a text that is not JSON, or nothing.
+std::optional<std::string> SyntaxProblem(std::string_view text) {
+  SyntaxCheck check;
+  nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json,
+                            /*strict=*/true, /*ignore_comments=*/false);
+  return std::move(check.problem);
+}
+
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::size_t SkipSpace(std::string_view text, std::size_t at) {
@@ -263,6 +296,8 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
       if (!span.closed) {
         problem = end == nextRecord ? "it is not closed before the next record"
                                     : "it is not closed before the next line that opens a record";
+      } else if (auto syntax = SyntaxProblem(text.substr(at, end - at))) {
+        problem = std::move(syntax);
       } else {
         try {
           problem = ReadRecord(ParseJsonText(text.substr(at, end - at)), entry);

@@ -256,6 +256,22 @@ BracketedSpan BracketedEnd(std::string_view text, std::size_t at, bool endAtReco
   return {stop, false};
 }
 
+// Reads the record whose text is `record`, as BracketedEnd found it (ending at `nextRecord` when
+// it was not closed before the next record began); returns why it cannot be read, or nothing.
+std::optional<std::string> ReadRecordSpan(std::string_view record, const BracketedSpan& span,
+                                          std::size_t nextRecord, DiaryEntry& entry) {
+  if (!span.closed) {
+    return span.end == nextRecord ? "it is not closed before the next record"
+                                  : "it is not closed before the next line that opens a record";
+  }
+  if (auto syntax = SyntaxProblem(record)) return syntax;
+  try {
+    return ReadRecord(ParseJsonText(record), entry);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 // Reads a text that does not parse as a whole: each object inside the root array is a record,
 // parsed and read alone; anything else there but commas and white space is named and skipped.
 DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
@@ -290,27 +306,13 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
         at = text.size();
         break;
       }
-      const std::size_t end = span.end;
       DiaryEntry entry;
-      std::optional<std::string> problem;
-      if (!span.closed) {
-        problem = end == nextRecord ? "it is not closed before the next record"
-                                    : "it is not closed before the next line that opens a record";
-      } else if (auto syntax = SyntaxProblem(text.substr(at, end - at))) {
-        problem = std::move(syntax);
-      } else {
-        try {
-          problem = ReadRecord(ParseJsonText(text.substr(at, end - at)), entry);
-        } catch (const std::exception& error) {
-          problem = error.what();
-        }
-      }
-      if (problem) {
+      if (auto problem = ReadRecordSpan(text.substr(at, span.end - at), span, nextRecord, entry)) {
         result.problems.push_back(skipped + *problem);
       } else {
         result.entries.push_back(std::move(entry));
       }
-      at = end;
+      at = span.end;
     } else if (c == ']') {
       endStray();
       closed = true;

@@ -334,9 +334,11 @@ bool CollisionSystem::FirstUntouchedPointOnWay(const CollisionBody& body, glm::v
   const glm::vec2 move = glm::vec2(end.x, end.z) - from;
   const float length = glm::length(move);
   if (!(length > kShortestGap) || !std::isfinite(length)) return false;
-  const glm::vec2 reach =
-      circle ? glm::vec2(collider._radius) : glm::vec2(collider._size.x, collider._size.z) * 0.5f;
-  if (!std::isfinite(reach.x) || !std::isfinite(reach.y) ||
+  // The test at a position squares the radius, so a negative one reaches as far as its size; a
+  // box of negative size meets nothing there and is left to that test.
+  const glm::vec2 reach = circle ? glm::vec2(std::fabs(collider._radius))
+                                 : glm::vec2(collider._size.x, collider._size.z) * 0.5f;
+  if (!(reach.x >= 0.0f && reach.y >= 0.0f) || !std::isfinite(reach.x) || !std::isfinite(reach.y) ||
       !CellsAlongWay(from, from + move, reach)) {
     return false;
   }

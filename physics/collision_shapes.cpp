@@ -37,7 +37,70 @@ Manifold CircleInsideBox(const glm::vec2& centre, float radius, const Bounds& bo
   return out;
 }
 
+// A point moving from `from` by `move` through the box: each axis clips the move to where the
+// point lies between the box's sides.
+Span PointSweep(const glm::vec2& from, const glm::vec2& move, const Bounds& box) {
+  Span span{0.0f, 1.0f};
+  const float lows[2] = {box.minX, box.minZ};
+  const float highs[2] = {box.maxX, box.maxZ};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (move[axis] == 0.0f) {
+      if (from[axis] < lows[axis] || from[axis] > highs[axis]) return {};
+      continue;
+    }
+    const float toLow = (lows[axis] - from[axis]) / move[axis];
+    const float toHigh = (highs[axis] - from[axis]) / move[axis];
+    span.enter = std::max(span.enter, std::min(toLow, toHigh));
+    span.leave = std::min(span.leave, std::max(toLow, toHigh));
+  }
+  return span;
+}
+
+// A point moving from `from` by `move` through the disc of `radius` around `centre`.
+Span PointThroughDisc(const glm::vec2& from, const glm::vec2& move, const glm::vec2& centre,
+                      float radius) {
+  const glm::vec2 offset = from - centre;
+  const float a = glm::dot(move, move);
+  const float b = 2.0f * glm::dot(offset, move);
+  const float c = glm::dot(offset, offset) - radius * radius;
+  if (a == 0.0f) return c <= 0.0f ? Span{0.0f, 1.0f} : Span{};
+  const float discriminant = b * b - 4.0f * a * c;
+  if (discriminant < 0.0f) return {};
+  const float root = std::sqrt(discriminant);
+  return {std::max((-b - root) / (2.0f * a), 0.0f), std::min((-b + root) / (2.0f * a), 1.0f)};
+}
+
+Bounds Grown(const Bounds& box, float x, float z) {
+  return {box.minX - x, box.maxX + x, box.minZ - z, box.maxZ + z};
+}
+
 }  // namespace
+
+Span CircleSweep(const glm::vec2& from, const glm::vec2& move, float radius, const Bounds& box) {
+  // The centres at which the circle meets the box: the box grown by the radius with rounded
+  // corners, the union of two grown boxes and four discs. It is convex, so the parts of the
+  // move inside its pieces join into one span.
+  const Span pieces[] = {
+      PointSweep(from, move, Grown(box, radius, 0.0f)),
+      PointSweep(from, move, Grown(box, 0.0f, radius)),
+      PointThroughDisc(from, move, {box.minX, box.minZ}, radius),
+      PointThroughDisc(from, move, {box.maxX, box.minZ}, radius),
+      PointThroughDisc(from, move, {box.minX, box.maxZ}, radius),
+      PointThroughDisc(from, move, {box.maxX, box.maxZ}, radius),
+  };
+  Span span;
+  for (const Span& piece : pieces) {
+    if (piece.Empty()) continue;
+    span.enter = std::min(span.enter, piece.enter);
+    span.leave = std::max(span.leave, piece.leave);
+  }
+  return span;
+}
+
+Span BoxSweep(const glm::vec2& from, const glm::vec2& move, const glm::vec2& half,
+              const Bounds& box) {
+  return PointSweep(from, move, Grown(box, half.x, half.y));
+}
 
 Bounds BoundsOf(const Box& box) {
   return {box.centre.x - box.half.x, box.centre.x + box.half.x, box.centre.y - box.half.y,

@@ -59,6 +59,21 @@ Manifold CircleBox(const Circle& circle, const Box& box);
 // distance (negative for a circle that is apart); touching counts.
 Manifold CircleBoxFromNearest(const Circle& circle, const Box& box);
 
+// The part of a straight move during which a moving shape meets a fixed box: the fractions of
+// the move, from 0 at its start to 1 at its end, at which the shape first and last meets it
+// (touching counts). Empty when the shape never meets the box on the way.
+struct Span {
+  float enter = 1.0f;
+  float leave = 0.0f;
+  bool Empty() const { return !(enter <= leave); }
+};
+
+// A circle of `radius` whose centre moves from `from` by `move`, against the box.
+Span CircleSweep(const glm::vec2& from, const glm::vec2& move, float radius, const Bounds& box);
+// A box of half extents `half` whose centre moves from `from` by `move`, against the box.
+Span BoxSweep(const glm::vec2& from, const glm::vec2& move, const glm::vec2& half,
+              const Bounds& box);
+
 // A body for an impulse: where it is, how it moves, and its mass (0: immovable).
 struct Mover {
   glm::vec3 position{0.0f};

@@ -39,6 +39,9 @@ constexpr float kStepHeight = 0.5f;
 constexpr float kAboveFloor = 0.9f;
 // Cell coordinates beyond this count as outside any map (and keep the casts to int defined).
 constexpr double kMaxCellCoordinate = 1.0e9;
+// A stretch of a body's way shorter than this (world units) is not a place where it met no
+// tile: squares that share an edge leave such slivers between them by rounding.
+constexpr float kShortestGap = 1.0e-3f;
 
 using shapes::Bounds;
 
@@ -278,11 +281,110 @@ void CollisionSystem::CollectCandidates(const glm::vec3& position, float scale) 
   }
 }
 
+bool CollisionSystem::CellsAlongWay(const glm::vec2& from, const glm::vec2& to,
+                                    const glm::vec2& reach) {
+  candidates.clear();
+  const TileCollider& first = tiles.records[0];
+  const long long width = tiles.width;
+  const long long height = tiles.height;
+  // The distance between neighbouring cells, along x and along z.
+  const float stepX = width > 1 ? tiles.records[1].x - first.x : 0.0f;
+  const float stepZ =
+      height > 1 ? tiles.records[static_cast<std::size_t>(width)].z - first.z : 0.0f;
+  // The first and last cell of `count` along one axis that the stretch from `a` to `b`, grown
+  // by `grow`, may reach; false when it lies beyond any map.
+  const auto cells = [](float a, float b, float grow, float origin, float step, long long count,
+                        long long& low, long long& high) {
+    low = 0;
+    high = count - 1;
+    if (step == 0.0f || !std::isfinite(step)) return true;
+    const double cellA = (static_cast<double>(std::min(a, b)) - grow - origin) / step;
+    const double cellB = (static_cast<double>(std::max(a, b)) + grow - origin) / step;
+    if (!(std::fabs(cellA) < kMaxCellCoordinate && std::fabs(cellB) < kMaxCellCoordinate)) {
+      return false;
+    }
+    low = std::max(static_cast<long long>(std::floor(std::min(cellA, cellB))) - 1, 0LL);
+    high = std::min(static_cast<long long>(std::ceil(std::max(cellA, cellB))) + 1, count - 1);
+    return true;
+  };
+  long long firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+  if (!cells(from.x, to.x, reach.x + tiles.size.x * 0.5f, first.x, stepX, width, firstColumn,
+             lastColumn) ||
+      !cells(from.y, to.y, reach.y + tiles.size.z * 0.5f, first.z, stepZ, height, firstRow,
+             lastRow)) {
+    return false;
+  }
+  for (long long row = firstRow; row <= lastRow; ++row) {
+    for (long long column = firstColumn; column <= lastColumn; ++column) {
+      candidates.push_back(static_cast<int>(row * width + column));
+    }
+  }
+  return true;
+}
+
+bool CollisionSystem::FirstUntouchedPointOnWay(const CollisionBody& body, glm::vec2& point) {
+  const Collider& collider = *body.collider;
+  const bool circle = collider._type == ColliderType::CIRCLE;
+  if (!circle && collider._type != ColliderType::AABB) return false;
+  // A circle meets tiles around its position, a box around its position plus offset.
+  const glm::vec3 shift = circle ? glm::vec3(0.0f) : collider._offset;
+  const glm::vec3 start = body.physics->previousPosition + shift;
+  const glm::vec3 end = body.transform->_position + shift;
+  const glm::vec2 from(start.x, start.z);
+  const glm::vec2 move = glm::vec2(end.x, end.z) - from;
+  const float length = glm::length(move);
+  if (!(length > kShortestGap) || !std::isfinite(length)) return false;
+  // The test at a position squares the radius, so a negative one reaches as far as its size; a
+  // box of negative size meets nothing there and is left to that test.
+  const glm::vec2 reach = circle ? glm::vec2(std::fabs(collider._radius))
+                                 : glm::vec2(collider._size.x, collider._size.z) * 0.5f;
+  if (!(reach.x >= 0.0f && reach.y >= 0.0f) || !std::isfinite(reach.x) || !std::isfinite(reach.y) ||
+      !CellsAlongWay(from, from + move, reach)) {
+    return false;
+  }
+
+  spans.clear();
+  for (const int index : candidates) {
+    const TileCollider& tile = tiles.records[static_cast<std::size_t>(index)];
+    if (tile.kind == TileKind::NONE) continue;
+    if (tile.kind == TileKind::GROUND && !collider._isGrounded) continue;
+    const Bounds square = shapes::BoundsOf(SquareOf(tile, tiles.size));
+    const shapes::Span span = circle ? shapes::CircleSweep(from, move, reach.x, square)
+                                     : shapes::BoxSweep(from, move, reach, square);
+    if (!span.Empty()) spans.push_back(span);
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const shapes::Span& a, const shapes::Span& b) { return a.enter < b.enter; });
+  // The way is met from its start up to `reached`. The next square met further on leaves a
+  // stretch between that no tile meets, unless the stretch is no more than rounding between
+  // squares that share an edge.
+  const float shortest = kShortestGap / length;
+  float reached = 0.0f;
+  for (const shapes::Span& span : spans) {
+    if (span.enter > reached + shortest) {
+      point = from + move * ((reached + span.enter) * 0.5f) - glm::vec2(shift.x, shift.z);
+      return true;
+    }
+    reached = std::max(reached, span.leave);
+    if (reached >= 1.0f) return false;
+  }
+  // Nothing met from `reached` on: the body's position meets nothing either.
+  return false;
+}
+
 void CollisionSystem::TileTest(CollisionBody& body) {
   Collider& collider = *body.collider;
   Transform& transform = *body.transform;
   Physics& physics = *body.physics;
   if (!CollidesWith(static_cast<int>(collider._layer), kTileLayer)) return;
+  // A body that crossed a hole within one update, quicker than the hole is wide for it, falls
+  // where it crossed it, as it would have at a shorter update.
+  glm::vec2 untouched;
+  if (physics._gravityMultiplier != 0.0f && !physics._isFalling &&
+      FirstUntouchedPointOnWay(body, untouched)) {
+    transform._position.x = untouched.x;
+    transform._position.z = untouched.y;
+  }
   collider.worldPosition = transform._position;
   bool touched = false;
   float best = kNoFloor;

@@ -9,6 +9,12 @@
 //      "collision_tilemap <id>"; a body touching floor within reach stands (y := 0); a body
 //      touching nothing, or more than 1 below the floor it touches, starts falling. The pass
 //      sets `_isFalling` and never clears it. Without a map entity the pass is skipped.
+//      A body also falls where it crossed a hole within the update: the pass follows its way
+//      from where the physics step began (Physics `previousPosition`) to where it is, and when
+//      a stretch of that way met no tile, the body is put back at the middle of the first such
+//      stretch, where the test above finds it touching nothing. So an update of a tenth of a
+//      second, in which a walk goes further than the part of a hole where nothing holds the
+//      body, falls into the hole as sixty updates a second do.
 //   2. the pair pass: every pair in ascending ids whose layers collide (CollidesWith) and whose
 //      shapes meet is resolved (boxes push apart, circles exchange an impulse with restitution
 //      1, a circle is pushed out of a box) and reported as "collision <lower id> <higher id>".
@@ -33,6 +39,7 @@
 #include "engine/base_system.h"
 #include "engine/type_name.h"
 #include "engine/unfilled_links.h"
+#include "physics/collision_shapes.h"
 #include "physics/tile_colliders.h"
 #include "render/draw_queue.h"
 
@@ -126,6 +133,15 @@ class CollisionSystem : public BaseSystem {
   bool StillPresent(const CollisionBody& body) const;
   void TileTest(CollisionBody& body);
   void CollectCandidates(const glm::vec3& position, float scale);
+  // Fills `candidates` with the cells whose squares a body reaching `reach` (x and z) from its
+  // centre may meet on its way from `from` to `to`; false when the way lies beyond any map.
+  bool CellsAlongWay(const glm::vec2& from, const glm::vec2& to, const glm::vec2& reach);
+  // The middle of the first stretch of the body's way in this update (from the physics step's
+  // `previousPosition` to where it is) on which its shape met no tile it stands on or is
+  // stopped by, as the position to put the body at (x and z). False when tiles were met all
+  // along, or the stretch runs on to the body's position, where the test at that position
+  // finds it.
+  bool FirstUntouchedPointOnWay(const CollisionBody& body, glm::vec2& point);
   void EndPass();
 
   DECS* engine = nullptr;
@@ -167,6 +183,7 @@ class CollisionSystem : public BaseSystem {
   std::vector<std::size_t> dueEntries;
   unsigned int generation = 0;
   std::vector<int> candidates;
+  std::vector<shapes::Span> spans;
   const EntityManager* entityManager = nullptr;
   const ComponentManager* componentManager = nullptr;
   MessagingManager* messaging = nullptr;

@@ -50,8 +50,12 @@ std::vector<int> GetTileIndicesInRadius(LuaScriptSystem& system, const glm::vec3
                                         int radius);
 // False only while the tile's group (0 outside the map) is lowered.
 bool IsIndexCollidable(LuaScriptSystem& system, int index);
-// ((column - trunc(width / 2)) * 2, 0, (row - trunc(height / 2)) * 2): the tile's centre with
-// tiles 2 units wide, before the map's transform; (0, 0, 0) without a map.
+// ((column - trunc(width / 2)) * 2, 0, (row - trunc(height / 2)) * 2), with tiles 2 units wide
+// and without the map's transform; (0, 0, 0) without a map. On a map of odd width and height
+// that is the tile's middle. Along an even side it is the tile's corner towards column (row)
+// 0, a unit short of the middle the tile colliders use, (column - (width / 2 - 0.5)) * 2; the
+// world-to-tile rounding takes that corner back to the tile, except for column or row 0, whose
+// corner lies on the map's edge and counts as outside it.
 glm::vec3 TileIndexToWorldPos(LuaScriptSystem& system, int index);
 // width * height - 1; -1 without a map.
 long long GetMaxTilemapIndex(LuaScriptSystem& system);

@@ -57,6 +57,21 @@ function Utilities.Timer(seconds)
   return timer
 end
 
+-- the world position (y 0) of the middle of tile `index` of the map "Tilemap", on a map of any
+-- width and height. TileIndexToWorldPos counts columns from trunc(width / 2) in steps of a
+-- tile (2 units): the middle of a tile on a map of odd width, but its corner, half a tile short
+-- towards column 0, on an even one (and the same along z with the height). SnapWorldPosToGrid
+-- counts from width / 2 exactly, so the middle lies half a tile on from what it gives for a
+-- point inside the tile; such a point is a quarter tile on from TileIndexToWorldPos on either.
+local TILE_SIZE = 2.0
+function Utilities.TileMiddle(index)
+  local corner = TileIndexToWorldPos(index)
+  local inside = TILE_SIZE * 0.25
+  local grid = SnapWorldPosToGrid("Tilemap", corner.x + inside, 0.0, corner.z + inside)
+  if grid.x == -99999 then return { x = corner.x, y = 0.0, z = corner.z } end
+  return { x = (grid.x + 0.5) * TILE_SIZE, y = 0.0, z = (grid.z + 0.5) * TILE_SIZE }
+end
+
 -- true while the entity aliased `alias` stands, not falling, on a raised tile of tile group
 -- `group` (the level exit is group 15)
 function Utilities.StandsOnGroup(alias, group)

@@ -54,7 +54,7 @@ local function LiftTarget(position)
   for k = 1, #around do
     local index = around[k]
     if Liftable(index, own) then
-      local centre = TileIndexToWorldPos(index)
+      local centre = Utilities.TileMiddle(index)
       local dx, dz = centre.x - position.x, centre.z - position.z
       local distance = math.sqrt(dx * dx + dz * dz)
       local along = dx * facing.x + dz * facing.z
@@ -78,7 +78,7 @@ local function PickUp(position)
     ShowHint(504)
     return
   end
-  local centre = TileIndexToWorldPos(target)
+  local centre = Utilities.TileMiddle(target)
   local lift = Utilities.SplitWords(Message(string.format("tilemap_try_lift %f %f %f",
                                                           HALO_REACH, centre.x, centre.z)))
   if lift[1] ~= "1" then

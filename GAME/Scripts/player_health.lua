@@ -79,7 +79,7 @@ local function RememberGround(position, body)
       GetTilemapGroupAtIndex(index) == 15 then
     return
   end
-  local centre = TileIndexToWorldPos(index)
+  local centre = Utilities.TileMiddle(index)
   safe.x, safe.z = centre.x, centre.z
 end
 

@@ -132,8 +132,9 @@ void PlayTutorial(RecordingBuilder& input) {
 // The first level from the player's start, (9, 0, 11): the map is 16 x 16 tiles of 2 units
 // (tile column c at x = -15 + 2c, row r at z = -15 + 2r), and its nearest hole is the tile at
 // (7, 3). The player falls only once its body (a circle of radius 0.7) touches no ground, within
-// 0.3 of the hole's middle. Each fall costs a point of health and puts the player back where it
-// last stood on ground, the hole's corner (6, 4); three falls take the three points.
+// 0.3 of the hole's middle. Each fall costs a point of health and puts the player back on the
+// middle of the tile it last stood on, the one before the hole at (7, 5); three falls take the
+// three points.
 void FallToDeath(RecordingBuilder& input) {
   // Updates from the walk's end over the hole to the respawn, and a little more.
   constexpr int kFallFrames = 90;
@@ -141,8 +142,7 @@ void FallToDeath(RecordingBuilder& input) {
   WalkFor(input, kTowardsMinusZ, FramesFor(8.0f));
   input.Wait(kFallFrames);
   for (int fall = 2; fall <= 3; ++fall) {
-    WalkFor(input, kTowardsPlusX, FramesFor(1.0f));
-    WalkFor(input, kTowardsMinusZ, FramesFor(1.0f));
+    WalkFor(input, kTowardsMinusZ, FramesFor(2.0f));
     input.Wait(kFallFrames);
   }
 }

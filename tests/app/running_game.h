@@ -119,8 +119,10 @@ class RunningGame final {
     picture = ReadFramebufferPixels(0, 0, width, height);
   }
 
-  void Step() {
-    clock->Advance(0.1);
+  // One pass of the game loop, `seconds` after the last (a tenth of a second: the longest
+  // update the loop takes).
+  void Step(double seconds = 0.1) {
+    clock->Advance(seconds);
     DECS::Instance().Update();
   }
 

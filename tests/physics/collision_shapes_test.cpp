@@ -153,6 +153,56 @@ TEST(CollisionShapes, CirclesLeaveFromTheNearestPointOrAlongZ) {
   EXPECT_NEAR(shapes::CircleBoxFromNearest({{2.0f, 0.0f}, 0.5f}, square).depth, -0.5f, 1e-6f);
 }
 
+// The part of a move on which a moving circle or box meets the unit box: through it, past a
+// corner, along a side, from inside, standing still, and short of it.
+TEST(CollisionShapes, SweepsGiveThePartOfAMoveOnWhichTheShapesMeet) {
+  const shapes::Bounds unit = shapes::BoundsOf(kUnitBox);
+  const struct {
+    const char* name;
+    bool circle;  // else a box of the same half size
+    glm::vec2 from;
+    glm::vec2 move;
+    bool meets;
+    float enter;
+    float leave;
+  } cases[] = {
+      {"a circle straight through",
+       true,
+       {-3.0f, 0.0f},
+       {6.0f, 0.0f},
+       true,
+       1.0f / 3.0f,
+       2.0f / 3.0f},
+      // Within 0.5 of the corner (0.5, 0.5) while |x| <= 0.5 + sqrt(0.25 - 0.16).
+      {"a circle round a corner", true, {-2.0f, 0.9f}, {4.0f, 0.0f}, true, 0.3f, 0.7f},
+      {"a circle past a corner", true, {-2.0f, 1.2f}, {4.0f, 1.0f}, false, 0.0f, 0.0f},
+      {"a circle from inside", true, {0.0f, 0.0f}, {2.0f, 0.0f}, true, 0.0f, 0.5f},
+      {"a circle standing on the edge", true, {1.0f, 0.0f}, {0.0f, 0.0f}, true, 0.0f, 1.0f},
+      {"a circle standing apart", true, {2.0f, 0.0f}, {0.0f, 0.0f}, false, 0.0f, 0.0f},
+      {"a circle stopping short", true, {-3.0f, 0.0f}, {1.9f, 0.0f}, false, 0.0f, 0.0f},
+      {"a box straight through",
+       false,
+       {-3.0f, 0.0f},
+       {6.0f, 0.0f},
+       true,
+       1.0f / 3.0f,
+       2.0f / 3.0f},
+      {"a box along a side, touching", false, {-2.0f, 1.0f}, {4.0f, 0.0f}, true, 0.25f, 0.75f},
+      {"a box along a side, apart", false, {-2.0f, 1.01f}, {4.0f, 0.0f}, false, 0.0f, 0.0f},
+      {"a box across a corner", false, {-2.0f, -2.0f}, {4.0f, 4.0f}, true, 0.25f, 0.75f},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const shapes::Span span = test.circle
+                                  ? shapes::CircleSweep(test.from, test.move, 0.5f, unit)
+                                  : shapes::BoxSweep(test.from, test.move, glm::vec2(0.5f), unit);
+    ASSERT_EQ(!span.Empty(), test.meets);
+    if (!test.meets) continue;
+    EXPECT_NEAR(span.enter, test.enter, 1e-5f);
+    EXPECT_NEAR(span.leave, test.leave, 1e-5f);
+  }
+}
+
 TEST(CollisionShapes, ElasticBouncesKeepMomentumAndEnergy) {
   const struct {
     const char* name;

@@ -251,6 +251,85 @@ TEST_F(CollisionSystemTest, BodiesStandOnFloorAndFallThroughHoles) {
   EXPECT_FALSE(BodyOf(floating)._isFalling);
 }
 
+// One update's move from where the physics step began (`previousPosition`) to where the body
+// is, across or beside a hole in the middle of the floor (cell (2, 2), spanning -1..1 on both
+// axes). A body of half size 0.5 touches no tile only while its centre lies within 0.5 of the
+// hole's middle: a move that crossed that square falls there, whatever it reached.
+TEST_F(CollisionSystemTest, ABodyThatCrossedAHoleWithinAnUpdateFallsWhereItCrossedIt) {
+  MakeFloor();
+  Map().layer1[Cell(2, 2)] = '0';
+  const struct {
+    const char* name;
+    ColliderType type;
+    glm::vec3 from;
+    glm::vec3 to;
+    float gravity;
+    bool falls;
+    glm::vec3 after;
+  } cases[] = {
+      {"a circle across the middle",
+       ColliderType::CIRCLE,
+       {-1.5f, 0.0f, 0.0f},
+       {1.5f, 0.0f, 0.0f},
+       1.0f,
+       true,
+       {0.0f, 0.0f, 0.0f}},
+      {"a box across the middle",
+       ColliderType::AABB,
+       {0.0f, 0.0f, 2.0f},
+       {0.0f, 0.0f, -1.0f},
+       1.0f,
+       true,
+       {0.0f, 0.0f, 0.0f}},
+      {"a circle across a corner of the square",
+       ColliderType::CIRCLE,
+       {-1.0f, 0.0f, -0.3f},
+       {0.3f, 0.0f, 1.0f},
+       1.0f,
+       true,
+       {-0.35f, 0.0f, 0.35f}},
+      {"a circle along the hole's side",
+       ColliderType::CIRCLE,
+       {-2.0f, 0.0f, 0.6f},
+       {2.0f, 0.0f, 0.6f},
+       1.0f,
+       false,
+       {2.0f, 0.0f, 0.6f}},
+      {"a circle stopping short of the square",
+       ColliderType::CIRCLE,
+       {-3.0f, 0.0f, 0.0f},
+       {-0.6f, 0.0f, 0.0f},
+       1.0f,
+       false,
+       {-0.6f, 0.0f, 0.0f}},
+      {"a circle ending over the hole, where it is",
+       ColliderType::CIRCLE,
+       {-2.0f, 0.0f, 0.0f},
+       {0.2f, 0.0f, 0.0f},
+       1.0f,
+       true,
+       {0.2f, 0.0f, 0.0f}},
+      {"a circle without gravity",
+       ColliderType::CIRCLE,
+       {-1.5f, 0.0f, 0.0f},
+       {1.5f, 0.0f, 0.0f},
+       0.0f,
+       false,
+       {1.5f, 0.0f, 0.0f}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int body = AddBody(test.type, test.to);
+    BodyOf(body).previousPosition = test.from;
+    BodyOf(body)._gravityMultiplier = test.gravity;
+    Run();
+    EXPECT_EQ(BodyOf(body)._isFalling, test.falls);
+    EXPECT_NEAR(PositionOf(body).x, test.after.x, 1e-5f);
+    EXPECT_NEAR(PositionOf(body).z, test.after.z, 1e-5f);
+    decs->DestroyEntity(body);
+  }
+}
+
 TEST_F(CollisionSystemTest, WallsStopBodiesAndReportEveryUpdate) {
   const struct {
     const char* name;

@@ -164,7 +164,7 @@ TEST_F(LuaStateTest, EnumerationTablesAreReadOnly) {
 
 // Lua runs finalizers with hooks off, so a finalizer that loops would hang the game at the next
 // collection whatever the budget: setmetatable refuses a raw __gc, and the tables the binding
-// hands out with a metatable keep it locked.
+// hands out with a metatable keep it locked, except an environment's, which has only __index.
 TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
   const std::string refused = "a metatable with a __gc field is refused";
   const struct {
@@ -184,10 +184,12 @@ TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
        ""},
       {"getmetatable(Layer).__gc = function() end", "attempt to index a string value"},
       {"setmetatable(Layer, {})", "cannot change a protected metatable"},
-      {"setmetatable(env, {__index = _G})", "cannot change a protected metatable"},
+      // An environment's metatable is the script's own: a finalizer added to it is never run.
+      {"getmetatable(env).__gc = function() while true do end end env = nil collectgarbage()", ""},
   };
   lua.NewEnumeration("Layer", {{"PLAYER", 2}});
   lua.SetGlobal("env", lua.NewEnvironment());
+  lua.SetFunction("NewEnv", [this] { return lua.NewEnvironment(); });
   for (const auto& row : cases) {
     SCOPED_TRACE(row.source);
     const lua::ChunkOutcome outcome = lua.RunChunk(row.source);
@@ -198,7 +200,8 @@ TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
     }
   }
   EXPECT_EQ(Eval(lua, "return getmetatable(Layer)"), "locked");
-  EXPECT_EQ(Eval(lua, "return getmetatable(env)"), "locked");
+  EXPECT_EQ(Eval(lua, "return getmetatable(NewEnv()).__index == _G"), "true");
+  EXPECT_EQ(Eval(lua, "return next(getmetatable(NewEnv()), '__index')"), "nil");
 }
 
 TEST_F(LuaStateTest, FilesAreReadOnlyWhenNamedAndRegular) {
@@ -337,12 +340,13 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
   const char* growing[] = {
       "local t = {} for i = 1, 1e9 do t[i] = i end",
       "local t = {} for i = 1, 1e9 do t[i] = tostring(i) .. 'padding' end",
-      "return string.rep('x', 1 << 30)",
+      "local s = string.rep('x', 1 << 20) while true do s = s .. s end",
       // A script's pcall does not catch running out of memory: each new try would fill the
       // state again and cost another full collection of it.
       "local fill = function() local t = {} for i = 1, 1e9 do t[i] = i end end "
       "while true do pcall(fill) end",
-      "while true do pcall(string.rep, 'x', 1 << 30) end",
+      "local s = string.rep('x', 3 << 20) "
+      "while true do pcall(function() return s .. s .. s end) end",
       // Last: what it keeps is let go below.
       "kept = {} for i = 1, 1e9 do kept[#kept + 1] = {i} end",
   };
@@ -356,9 +360,10 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
     EXPECT_LE(lua.MemoryInUse(), kMemory + kMemory / 16);
   }
   EXPECT_LT(lua.PeakCallInstructions(), kBudget);
-  // What a failed script left behind in a global still counts; once it is let go, the state
-  // works as before.
-  ASSERT_TRUE(lua.RunChunk("kept = nil collectgarbage()").ok());
+  // What a failed script left behind in a global still counts (the state is at its limit);
+  // once it is let go, the state works as before.
+  lua.SetGlobal("kept", lua::Reference());
+  lua.CollectGarbage();
   EXPECT_LT(lua.MemoryInUse(), before + (std::size_t{1} << 20));
   EXPECT_EQ(Eval(lua, "local t = {} for i = 1, 1000 do t[i] = i end return #t"), "1000");
 }

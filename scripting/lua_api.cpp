@@ -25,6 +25,7 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr std::size_t kMaxScriptQueuedMessages = MessagingManager::kMaxDeliveriesPerPass;
 
 MessagingManager* Messaging() {
   return DECS::HasInstance() ? DECS::Instance().GetManager<MessagingManager>().get() : nullptr;
@@ -63,12 +64,23 @@ void SendLocalMessage(LuaScriptSystem& system, const std::string& text, int enti
   system.CallScriptFunction(text, entity);
 }
 
+// Queued messages are cut to the message buffer, so the count bounds their bytes too. The
+// queue also carries the engine's own messages; a script may fill it to one delivery pass.
 void SendDelayedMessage(LuaScriptSystem&, const std::string& text) {
-  if (MessagingManager* messaging = Messaging()) messaging->QueueFormatted("%s", 0, text.c_str());
+  MessagingManager* messaging = Messaging();
+  if (messaging == nullptr) return;
+  if (messaging->QueuedCount() >= kMaxScriptQueuedMessages) {
+    throw lua::Error("SendDelayedMessage: " + std::to_string(messaging->QueuedCount()) +
+                     " messages wait already, the most scripts may queue: the message is "
+                     "refused");
+  }
+  messaging->QueueFormatted("%s", 0, text.c_str());
 }
 
 void SendDelayedLocalMessage(LuaScriptSystem& system, const std::string& text, int entity) {
-  system.QueueDelayedCall(text, entity);
+  if (!system.QueueDelayedCall(text, entity)) {
+    throw lua::Error("SendDelayedLocalMessage: " + DelayedCallsFullText("the call is refused"));
+  }
 }
 
 void SetState(LuaScriptSystem& system, int entity, std::string state) {

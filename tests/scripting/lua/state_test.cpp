@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <lauxlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -366,6 +370,38 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
   lua.CollectGarbage();
   EXPECT_LT(lua.MemoryInUse(), before + (std::size_t{1} << 20));
   EXPECT_EQ(Eval(lua, "local t = {} for i = 1, 1000 do t[i] = i end return #t"), "1000");
+}
+
+// Runs a script that doubles a string under an address-space limit 256 MiB above what the
+// process uses, with a scripts' limit far above that; prints the error and exits with 0 when it
+// was a memory failure that does not blame the scripts' limit.
+[[noreturn]] void DoubleAStringPastAnAddressSpaceLimit() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256u << 20);
+  const rlimit limit{room, room};
+  setrlimit(RLIMIT_AS, &limit);
+  lua::State lua(lua::Limits{.memoryBytes = std::size_t{4} << 30});
+  lua.OpenLibraries({lua::Library::base, lua::Library::string});
+  const lua::ChunkOutcome outcome =
+      lua.RunChunk("local s = string.rep('x', 1 << 20) for i = 1, 12 do s = s .. s end");
+  std::fprintf(stderr, "%s\n", outcome.error.c_str());
+  const bool named =
+      outcome.status == lua::Status::memory && outcome.error.find("may hold") == std::string::npos;
+  std::_Exit(named ? 0 : 1);
+}
+
+// A block the system refuses (here past an address-space limit, in a process of its own) is
+// not blamed on the scripts' limit, which refused nothing. The sanitizer build reserves address
+// space of its own, so the limit would stop it first.
+TEST(LuaMemoryDeathTest, ABlockTheSystemRefusesIsNamedAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-space limits and the address sanitizer do not mix";
+#else
+  EXPECT_EXIT(DoubleAStringPastAnAddressSpaceLimit(), ::testing::ExitedWithCode(0),
+              "not enough memory: the system refused a block of [0-9]+ bytes \\(the scripts "
+              "held [0-9]+ MiB\\)");
+#endif
 }
 
 TEST(LuaStateLifetimeTest, HandlesOutlivingTheStateAreReleasedWithIt) {

@@ -53,10 +53,12 @@ int CountEntitiesWithAliasSubstring(LuaScriptSystem& system, const std::string& 
 }
 
 // The text goes through "%s", so a '%' in it is an ordinary character; a text longer than the
-// message buffer is cut as every message is.
-lua::Fields<std::string, 1> SendMessage(LuaScriptSystem&, const std::string& text) {
+// message buffer is cut as every message is, before anything copies or reads the rest of it, so
+// a long text costs no more than a short one.
+lua::Fields<std::string, 1> SendMessage(LuaScriptSystem&, std::string_view text) {
   MessagingManager* messaging = Messaging();
-  std::string reply = messaging != nullptr ? messaging->PostFormatted("%s", 0, text.c_str()) : "";
+  if (messaging == nullptr) return {{{"message", ""}}};
+  std::string reply = messaging->PostFormatted("%s", 0, MessagingManager::FitText(text).c_str());
   return {{{"message", std::move(reply)}}};
 }
 
@@ -66,7 +68,7 @@ void SendLocalMessage(LuaScriptSystem& system, const std::string& text, int enti
 
 // Queued messages are cut to the message buffer, so the count bounds their bytes too. The
 // queue also carries the engine's own messages; a script may fill it to one delivery pass.
-void SendDelayedMessage(LuaScriptSystem&, const std::string& text) {
+void SendDelayedMessage(LuaScriptSystem&, std::string_view text) {
   MessagingManager* messaging = Messaging();
   if (messaging == nullptr) return;
   if (messaging->QueuedCount() >= kMaxScriptQueuedMessages) {
@@ -74,11 +76,12 @@ void SendDelayedMessage(LuaScriptSystem&, const std::string& text) {
                      " messages wait already, the most scripts may queue: the message is "
                      "refused");
   }
-  messaging->QueueFormatted("%s", 0, text.c_str());
+  messaging->QueueFormatted("%s", 0, MessagingManager::FitText(text).c_str());
 }
 
-void SendDelayedLocalMessage(LuaScriptSystem& system, const std::string& text, int entity) {
-  if (!system.QueueDelayedCall(text, entity)) {
+// A text past the queue's bytes is refused before it is copied.
+void SendDelayedLocalMessage(LuaScriptSystem& system, std::string_view text, int entity) {
+  if (text.size() > kMaxDelayedCallBytes || !system.QueueDelayedCall(std::string(text), entity)) {
     throw lua::Error("SendDelayedLocalMessage: " + DelayedCallsFullText("the call is refused"));
   }
 }

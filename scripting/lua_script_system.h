@@ -19,7 +19,8 @@
 // failing every frame) is printed once, then counted: a line with the count comes at most every
 // few seconds (script_error_log.h). "scene_load" starts afresh.
 //
-// Limits: a script call that runs more than kScriptInstructionsPerCall instructions, or nests
+// Limits: a script call that runs more than kScriptInstructionsPerCall instructions (the work of
+// library functions such as table.sort or string.rep counted by its size), or nests
 // its calls deeper than kScriptCallLevels, is stopped with a Lua error (an endless loop or
 // recursion cannot freeze the game), and so is one running when Ctrl+C or a termination
 // request arrives, so the main loop gets to close the game. All are reported as any script

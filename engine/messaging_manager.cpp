@@ -1,5 +1,6 @@
 #include "engine/messaging_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/engine_clock.h"
@@ -14,11 +15,23 @@ std::string MessagingManager::Format(const char* format, va_list arguments) {
     return {};
   }
   if (static_cast<std::size_t>(length) >= kFormatBufferSize) {
-    std::printf("MessagingManager : message of %d characters cut to %zu: '%.48s...'\n", length,
-                kFormatBufferSize - 1, formatBuffer);
+    ReportCut(static_cast<std::size_t>(length), formatBuffer);
   }
   // The copy lets nested posts reuse the buffer while this message is delivered.
   return std::string(formatBuffer);
+}
+
+void MessagingManager::ReportCut(std::size_t length, std::string_view start) {
+  std::printf("MessagingManager : message of %zu characters cut to %zu: '%.*s...'\n", length,
+              kFormatBufferSize - 1, static_cast<int>(std::min<std::size_t>(start.size(), 48)),
+              start.data());
+}
+
+std::string MessagingManager::FitText(std::string_view text) {
+  const std::size_t most = kFormatBufferSize - 1;
+  if (text.size() <= most) return std::string(text);
+  ReportCut(text.size(), text);
+  return std::string(text.substr(0, most));
 }
 
 std::string MessagingManager::Deliver(MessageReciever* receiver, const std::string& text,

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "engine/base_manager.h"
 #include "engine/type_name.h"
@@ -48,6 +49,10 @@ class MessagingManager : public BaseManager {
 
   std::size_t QueuedCount() const { return messageQueue.size(); }
 
+  // `text` as a message holds it: cut to kFormatBufferSize - 1 bytes, with the line a cut
+  // message gets, without reading past the cut (a text of any length costs the same).
+  static std::string FitText(std::string_view text);
+
   // Seconds spent delivering messages since the manager was created.
   double deliverySeconds = 0.0;
 
@@ -60,6 +65,8 @@ class MessagingManager : public BaseManager {
     int level;
   };
 
+  // Logs that a message of `length` bytes, starting with `start`, was cut to the buffer.
+  static void ReportCut(std::size_t length, std::string_view start);
   // Formats into formatBuffer and returns a copy, logging when the text had to be cut.
   std::string Format(const char* format, va_list arguments);
   std::string Deliver(MessageReciever* receiver, const std::string& text, int level);

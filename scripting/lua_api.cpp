@@ -25,6 +25,7 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr std::size_t kMaxScriptQueuedMessages = MessagingManager::kMaxDeliveriesPerPass;
 
 MessagingManager* Messaging() {
   return DECS::HasInstance() ? DECS::Instance().GetManager<MessagingManager>().get() : nullptr;
@@ -52,10 +53,12 @@ int CountEntitiesWithAliasSubstring(LuaScriptSystem& system, const std::string& 
 }
 
 // The text goes through "%s", so a '%' in it is an ordinary character; a text longer than the
-// message buffer is cut as every message is.
-lua::Fields<std::string, 1> SendMessage(LuaScriptSystem&, const std::string& text) {
+// message buffer is cut as every message is, before anything copies or reads the rest of it, so
+// a long text costs no more than a short one.
+lua::Fields<std::string, 1> SendMessage(LuaScriptSystem&, std::string_view text) {
   MessagingManager* messaging = Messaging();
-  std::string reply = messaging != nullptr ? messaging->PostFormatted("%s", 0, text.c_str()) : "";
+  if (messaging == nullptr) return {{{"message", ""}}};
+  std::string reply = messaging->PostFormatted("%s", 0, MessagingManager::FitText(text).c_str());
   return {{{"message", std::move(reply)}}};
 }
 
@@ -63,12 +66,24 @@ void SendLocalMessage(LuaScriptSystem& system, const std::string& text, int enti
   system.CallScriptFunction(text, entity);
 }
 
-void SendDelayedMessage(LuaScriptSystem&, const std::string& text) {
-  if (MessagingManager* messaging = Messaging()) messaging->QueueFormatted("%s", 0, text.c_str());
+// Queued messages are cut to the message buffer, so the count bounds their bytes too. The
+// queue also carries the engine's own messages; a script may fill it to one delivery pass.
+void SendDelayedMessage(LuaScriptSystem&, std::string_view text) {
+  MessagingManager* messaging = Messaging();
+  if (messaging == nullptr) return;
+  if (messaging->QueuedCount() >= kMaxScriptQueuedMessages) {
+    throw lua::Error("SendDelayedMessage: " + std::to_string(messaging->QueuedCount()) +
+                     " messages wait already, the most scripts may queue: the message is "
+                     "refused");
+  }
+  messaging->QueueFormatted("%s", 0, MessagingManager::FitText(text).c_str());
 }
 
-void SendDelayedLocalMessage(LuaScriptSystem& system, const std::string& text, int entity) {
-  system.QueueDelayedCall(text, entity);
+// A text past the queue's bytes is refused before it is copied.
+void SendDelayedLocalMessage(LuaScriptSystem& system, std::string_view text, int entity) {
+  if (text.size() > kMaxDelayedCallBytes || !system.QueueDelayedCall(std::string(text), entity)) {
+    throw lua::Error("SendDelayedLocalMessage: " + DelayedCallsFullText("the call is refused"));
+  }
 }
 
 void SetState(LuaScriptSystem& system, int entity, std::string state) {

@@ -12,6 +12,11 @@
 // SendDelayedLocalMessage treat any negative id as "every scripted entity", so a script that
 // passes on the result of a failed look-up reaches every script; scripts check the id first.
 //
+// Queues: SendDelayedMessage raises an error when MessagingManager::kMaxDeliveriesPerPass
+// (4096) messages wait already (each at most 511 bytes); SendDelayedLocalMessage when the
+// delayed-call queue is full (kMaxDelayedCalls calls, kMaxDelayedCallBytes of text). The
+// script's report names it; nothing is queued.
+//
 // The `input` table's functions take a `GameAction` index as an integral number only (2.5
 // reads as action 0); an index outside 0..23 reads as FALSE and 0.
 //

@@ -35,7 +35,9 @@ void LuaScriptSystem::HandleMessage(const std::string& message) {
   } else if (IsMessage(message, "lua_delayed_call")) {
     std::string rest;
     GetMessageRest(message, rest);
-    QueueDelayedCall(std::move(rest), -1);
+    if (!QueueDelayedCall(std::move(rest), -1)) {
+      ReportLuaError("lua_delayed_call", DelayedCallsFullText("the call is dropped"));
+    }
   } else if (IsMessage(message, "collision")) {
     int ids[2] = {};
     if (!ReadEntityArguments(message, ids)) return;

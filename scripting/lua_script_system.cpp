@@ -62,6 +62,12 @@ std::string_view StateKey(std::string_view name) {
 
 }  // namespace
 
+std::string DelayedCallsFullText(std::string_view outcome) {
+  return "the delayed calls waiting hold the most they may (" + std::to_string(kMaxDelayedCalls) +
+         " calls, " + std::to_string(kMaxDelayedCallBytes >> 20) +
+         " MiB of text): " + std::string(outcome);
+}
+
 lua::Limits GameScriptLimits() {
   return {.memoryBytes = kScriptMemoryBytes,
           .instructionsPerCall = kScriptInstructionsPerCall,
@@ -140,6 +146,7 @@ void LuaScriptSystem::RunDelayedCalls() {
     DelayedCall call = std::move(delayedCalls.front());
     delayedCalls.pop_front();
     if (HasLoadedScripts(call.entity)) {
+      delayedCallBytes -= call.message.size();
       CallScriptFunction(call.message, call.entity);
     } else {
       heldCalls.push_back(std::move(call));
@@ -220,14 +227,24 @@ void LuaScriptSystem::Shutdown() {
   ReleaseBinder();
 }
 
-void LuaScriptSystem::QueueDelayedCall(std::string message, int entity) {
+bool LuaScriptSystem::QueueDelayedCall(std::string message, int entity) {
+  if (delayedCalls.size() + heldCalls.size() >= kMaxDelayedCalls ||
+      message.size() > kMaxDelayedCallBytes - delayedCallBytes) {
+    return false;
+  }
+  delayedCallBytes += message.size();
   delayedCalls.push_back({std::move(message), entity});
+  return true;
 }
 
 void LuaScriptSystem::EraseEntityScripts(int entity) {
   entityScripts.erase(entity);
   if (entity < 0) return;
-  const auto addressed = [entity](const DelayedCall& call) { return call.entity == entity; };
+  const auto addressed = [this, entity](const DelayedCall& call) {
+    if (call.entity != entity) return false;
+    delayedCallBytes -= call.message.size();
+    return true;
+  };
   std::erase_if(delayedCalls, addressed);
   std::erase_if(heldCalls, addressed);
 }

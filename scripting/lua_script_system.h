@@ -19,7 +19,8 @@
 // failing every frame) is printed once, then counted: a line with the count comes at most every
 // few seconds (script_error_log.h). "scene_load" starts afresh.
 //
-// Limits: a script call that runs more than kScriptInstructionsPerCall instructions, or nests
+// Limits: a script call that runs more than kScriptInstructionsPerCall instructions (the work of
+// library functions such as table.sort or string.rep counted by its size), or nests
 // its calls deeper than kScriptCallLevels, is stopped with a Lua error (an endless loop or
 // recursion cannot freeze the game), and so is one running when Ctrl+C or a termination
 // request arrives, so the main loop gets to close the game. All are reported as any script
@@ -40,7 +41,8 @@
 // scene: a chunk that fails is reported once and tried again only after "scene_load".
 //
 // Messages handled: "lua_call <function> [text]" and "lua_delayed_call <function> [text]" (every
-// scripted entity, now or at the next update), "collision A B" (Collision_Resolve on each of the
+// scripted entity, now or at the next update; a delayed call the full queue refuses is reported
+// as a script error), "collision A B" (Collision_Resolve on each of the
 // two with the other's alias), "collision_tilemap A", "scene_load" (drops every record),
 // "level_end", "level1_init", "level2_init", "instant_win", "instant_lose" and "god_mode".
 
@@ -76,9 +78,16 @@ inline constexpr std::size_t kScriptMemoryBytes = std::size_t{256} << 20;
 // player's blocks); Lua's own stack holds about 200,000 levels, which a runaway recursion takes
 // seconds to fill and unwind, where 200 take well under a millisecond.
 inline constexpr int kScriptCallLevels = 200;
+// The delayed calls that may wait at one time, and the message text they may hold together:
+// what one update runs in a few milliseconds. The game's scripts queue a handful.
+inline constexpr std::size_t kMaxDelayedCalls = 4096;
+inline constexpr std::size_t kMaxDelayedCallBytes = std::size_t{1} << 20;
 // After a memory failure, scripts run again from the next scene on only when a collection
 // brings the state below this share of its limit.
 inline constexpr double kScriptMemoryResumeFraction = 0.875;
+
+// The text that says the delayed-call queue is full, then `outcome` (what became of the call).
+std::string DelayedCallsFullText(std::string_view outcome);
 
 // The game's limits: the three above, and a stop while Ctrl+C or a termination request waits for
 // the main loop.
@@ -152,8 +161,10 @@ class LuaScriptSystem : public BaseSystem {
   void CallScriptFunction(std::string_view message, int entity);
 
   // Appends a call to the back of the delayed-call queue. An update runs at most the calls that
-  // were queued when it began; calls queued meanwhile wait for the next one.
-  void QueueDelayedCall(std::string message, int entity);
+  // were queued when it began; calls queued meanwhile wait for the next one. A call that would
+  // take the queue past kMaxDelayedCalls calls or kMaxDelayedCallBytes of text is refused:
+  // false, nothing queued.
+  bool QueueDelayedCall(std::string message, int entity);
 
   // Links to systems outside scripting, used by the global API functions.
   void SetLinks(LuaApiLinks value) { apiLinks = std::move(value); }
@@ -208,6 +219,8 @@ class LuaScriptSystem : public BaseSystem {
   // Calls taken off the queue by the running update and waiting for their entity's scripts;
   // they go back to the end of the queue once the update has run the others.
   std::deque<DelayedCall> heldCalls;
+  // The message bytes of the calls in delayedCalls and heldCalls.
+  std::size_t delayedCallBytes = 0;
   std::uint64_t nextSerial = 1;
   // True from a call's memory failure until a scene starts with the state below its limit: no
   // script runs meanwhile.

@@ -11,6 +11,7 @@
 
 #include "os/whole_file.h"
 #include "scripting/lua/detail/state_data.h"
+#include "scripting/lua/library_charges.h"
 #include "scripting/lua/string_patterns.h"
 
 namespace lua {
@@ -169,12 +170,21 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     const bool margin = data->callDepth == 0 || data->memoryRefused;
     const std::size_t allowed = data->memoryLimit + (margin ? data->memoryLimit / 16 : 0);
     if (data->memoryInUse - oldSize + newSize > allowed) {
-      if (data->callDepth != 0) data->memoryRefused = true;
+      if (data->callDepth != 0) {
+        data->memoryRefused = true;
+        data->refusedBytes = newSize;
+      }
       return nullptr;
     }
   }
   void* grown = std::realloc(block, newSize);
-  if (grown == nullptr) return nullptr;
+  if (grown == nullptr) {
+    if (data->callDepth != 0) {
+      data->systemRefused = true;
+      data->refusedBytes = newSize;
+    }
+    return nullptr;
+  }
   data->memoryInUse = data->memoryInUse - oldSize + newSize;
   return grown;
 }
@@ -208,6 +218,17 @@ void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
                     static_cast<lua_Integer>(data.instructionsPerCall));
     Stop(L, data, level);
   }
+}
+
+// load with text chunks only, its source charged to the running call (a reader function's
+// pieces as it returns them). A stop raised while reading ends in load's own protected parse;
+// it is raised again here, naming the script's line, so the script cannot go on past it.
+int LoadChargingSource(lua_State* L) {
+  detail::ChargeChunkSource(L, 1);
+  const int results = CallWithTextMode<3>(L);
+  detail::StateData* data = detail::GetStateData(L);
+  if (data->stopping) StopPastBudget(L, *data, 1);
+  return results;
 }
 
 // Runs every kInstructionStep instructions while script code runs.
@@ -252,26 +273,45 @@ class CallScope {
     data_.instructionsUsed = 0;
     data_.stopping = false;
     data_.memoryRefused = false;
+    data_.systemRefused = false;
+    data_.refusedBytes = 0;
   }
   detail::StateData& data_;
 };
 
-// The status of a call that ended with `status`, read before the call's scope ends: a call
-// that failed after the memory limit refused it an allocation failed for memory, whatever
-// error reached C++ (a script's pcall, or the stop that followed, may have changed it).
-int CallStatus(lua_State* L, int status) {
-  if (status != LUA_OK && detail::GetStateData(L)->memoryRefused) return LUA_ERRMEM;
-  return status;
+// How a call ended, read before the call's scope ends: a call that failed after the memory
+// limit refused it an allocation failed for memory, whatever error reached C++ (a script's
+// pcall, or the stop that followed, may have changed it).
+struct CallEnd {
+  int status = LUA_OK;
+  // For a memory failure: what was refused, and by what, to add to the first line of the
+  // error; empty when nothing was refused (Lua's own "block too big", for one).
+  std::string memoryNote;
+};
+
+CallEnd EndOfCall(lua_State* L, int status) {
+  const detail::StateData& data = *detail::GetStateData(L);
+  CallEnd end;
+  end.status = status != LUA_OK && data.memoryRefused ? LUA_ERRMEM : status;
+  if (end.status != LUA_ERRMEM) return end;
+  const std::string bytes = std::to_string(data.refusedBytes);
+  if (data.memoryRefused) {
+    end.memoryNote = ": the scripts may hold at most " + std::to_string(data.memoryLimit >> 20) +
+                     " MiB (a block of " + bytes + " bytes was refused)";
+  } else if (data.systemRefused) {
+    end.memoryNote = ": the system refused a block of " + bytes + " bytes (the scripts held " +
+                     std::to_string(data.memoryInUse >> 20) + " MiB)";
+  }
+  return end;
 }
 
-// The error text of a failed call or chunk; a memory error names the limit it ran into, at
-// the end of its first line.
-std::string ErrorText(lua_State* L, int status, bool& isString) {
+// The error text of a failed call or chunk; a memory error names what refused it, at the end
+// of its first line.
+std::string ErrorText(lua_State* L, const CallEnd& end, bool& isString) {
   std::string text = ErrorValue(L, isString);
-  const std::size_t limit = detail::GetStateData(L)->memoryLimit;
-  if (status == LUA_ERRMEM && limit != 0) {
+  if (!end.memoryNote.empty()) {
     const std::size_t lineEnd = std::min(text.find('\n'), text.size());
-    text.insert(lineEnd, ": the scripts may hold at most " + std::to_string(limit >> 20) + " MiB");
+    text.insert(lineEnd, end.memoryNote);
   }
   return text;
 }
@@ -359,7 +399,8 @@ void State::OpenLibraries(std::initializer_list<Library> libraries) {
     switch (library) {
       case Library::base:
         luaL_requiref(state_, LUA_GNAME, luaopen_base, 1);
-        WrapLoader(state_, "load", &CallWithTextMode<3>);
+        detail::ChargeLibraryWork(state_, "_G");
+        WrapLoader(state_, "load", &LoadChargingSource);
         WrapLoader(state_, "loadfile", &LoadFileText);
         WrapLoader(state_, "pcall", &ProtectedCallKeepingStops);
         WrapLoader(state_, "xpcall", &ProtectedCallKeepingStops);
@@ -373,9 +414,11 @@ void State::OpenLibraries(std::initializer_list<Library> libraries) {
         break;
       case Library::table:
         luaL_requiref(state_, LUA_TABLIBNAME, luaopen_table, 1);
+        detail::ChargeLibraryWork(state_, LUA_TABLIBNAME);
         break;
       case Library::string:
         luaL_requiref(state_, LUA_STRLIBNAME, luaopen_string, 1);
+        detail::ChargeLibraryWork(state_, LUA_STRLIBNAME);
         detail::ReplacePatternFunctions(state_);
         break;
     }
@@ -414,7 +457,6 @@ Reference State::NewEnvironment() {
   lua_createtable(state_, 0, 1);
   lua_pushglobaltable(state_);
   lua_setfield(state_, -2, "__index");
-  detail::LockMetatable(state_);
   lua_setmetatable(state_, -2);
   return Reference::Pop(state_);
 }
@@ -425,10 +467,10 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
   const int base = lua_gettop(state_);
   lua_pushcfunction(state_, &Traceback);
   const std::string name = chunkName.empty() ? ChunkNameFor(source) : std::string(chunkName);
-  int status = LUA_OK;
+  CallEnd end;
   {
     const CallScope running(state_);
-    status = luaL_loadbufferx(state_, source.data(), source.size(), name.c_str(), "t");
+    int status = luaL_loadbufferx(state_, source.data(), source.size(), name.c_str(), "t");
     if (status == LUA_OK) {
       if (environment != nullptr) {
         environment->Push(state_);
@@ -436,14 +478,14 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
       }
       status = lua_pcall(state_, 0, 1, base + 1);
     }
-    status = CallStatus(state_, status);
+    end = EndOfCall(state_, status);
   }
-  outcome.status = static_cast<Status>(status);
-  if (status == LUA_OK) {
+  outcome.status = static_cast<Status>(end.status);
+  if (end.status == LUA_OK) {
     outcome.result = Reference::Pop(state_);
   } else {
     bool isString = false;
-    const std::string message = ErrorText(state_, status, isString);
+    const std::string message = ErrorText(state_, end, isString);
     outcome.error = ChunkErrorText(outcome.status, isString, message);
   }
   lua_settop(state_, base);
@@ -459,15 +501,15 @@ int State::BeginCall(const Reference& function) {
 
 CallOutcome State::FinishCall(int base, int argumentCount) {
   CallOutcome outcome;
-  int status = LUA_OK;
+  CallEnd end;
   {
     const CallScope running(state_);
-    status = CallStatus(state_, lua_pcall(state_, argumentCount, 0, base + 1));
+    end = EndOfCall(state_, lua_pcall(state_, argumentCount, 0, base + 1));
   }
-  outcome.status = static_cast<Status>(status);
-  if (status != LUA_OK) {
+  outcome.status = static_cast<Status>(end.status);
+  if (end.status != LUA_OK) {
     bool isString = false;
-    outcome.error = ErrorText(state_, status, isString);
+    outcome.error = ErrorText(state_, end, isString);
   }
   lua_settop(state_, base);
   return outcome;

@@ -30,11 +30,14 @@
 // costs a full collection of the state. A call that runs past its budget, nests deeper than its
 // call levels, or runs while a stop is requested, is stopped with a Lua error naming the line it
 // was on. Neither a stop nor a memory failure can be caught by the script's own pcall or xpcall:
-// it ends the whole call from C++. The string library's pattern functions count their work
-// against the budget too (string_patterns.h).
+// it ends the whole call from C++. The library functions whose work grows with their input
+// charge it to the budget before they run (library_charges.h), and the string library's
+// pattern functions as they match (string_patterns.h).
 // Finalizers: scripts cannot install one. setmetatable refuses a metatable whose raw __gc is
 // set (Lua runs finalizers with hooks off, so nothing could stop one that never returns), and
-// the metatables the binding makes (usertypes, enumerations, environments) are locked.
+// the metatables of usertypes and enumerations are locked. An environment's metatable is open
+// to its script (Lua marks a table for finalization only when setmetatable sets one with __gc,
+// so a __gc added to it later never runs); what the script changes there reaches only itself.
 // Files: dofile and loadfile read named regular files only; without a name (standard input),
 // or for a pipe or device, dofile raises an error and loadfile returns nil and the message.
 
@@ -127,8 +130,8 @@ class State {
   Reference Global(std::string_view name) const;
   void SetGlobal(std::string_view name, const Reference& value);
   Reference NewTable();
-  // A new table whose metatable's __index is the global table: reads fall back to the
-  // globals, assignments stay in the table.
+  // A new table whose metatable has the single field __index, the global table: reads fall
+  // back to the globals, assignments stay in the table.
   Reference NewEnvironment();
 
   // Loads `source` as text and runs it as a protected call with `environment` as its _ENV

@@ -1,7 +1,8 @@
 // The game as a player runs it, in a process of its own, signalled from outside: Ctrl+C
 // (SIGINT) closes it through the normal shutdown even while a script's `update` never returns;
 // a game stuck where no script budget reaches still ends at the close deadline, with a line;
-// and a session manager's TERM sent twice is one request, so the settings are still saved.
+// a session manager's TERM sent twice is one request, so the settings are still saved; and a
+// script looping on library work is stopped, the game goes on to the menu and a TERM closes it.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -181,6 +182,50 @@ TEST(CloseRequestProcessTest, ASecondTermWithinASecondIsTheSameRequest) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
                                                              << ReadFile(root.path / "err.txt");
   EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
+}
+
+// A director whose first update loops on library work: each call does its work inside C, a few
+// instructions between two checks of the budget, so without charging that work the game froze
+// for good and a TERM ended it only at the close deadline. The loop is stopped within the
+// first update's budget, on its line; the splash still moves on to the menu; and one TERM then
+// closes the game through its normal shutdown.
+TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndCloses) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  const char* loops[] = {
+      "local t = {} for i = 1, 1e6 do t[i] = (i * 7919) % 1000003 end\n"
+      "    while true do table.sort(t) end",
+      "local s = string.rep('x', 1 << 20) for i = 1, 4 do s = s .. s end\n"
+      "    while true do s:upper() end",
+  };
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    testing_support::TempFolder root;
+    CopyGame(root.path,
+             (std::string("local timer = nil\n"
+                          "local looped = false\n"
+                          "return { init = function(id) timer = Utilities.Timer(1) end,\n"
+                          "  update = function(dt)\n"
+                          "    if timer.Tick(dt) then SendMessage('scene main_menu_scene') end\n"
+                          "    if looped then return end looped = true\n    ") +
+              loop + " end }\n")
+                 .c_str());
+    const pid_t game = StartGame(root.path);
+    ASSERT_GT(game, 0);
+    const std::string output = WaitForOutput(game, root.path, "main_menu_scene.json'");
+    if (output.find("main_menu_scene.json'") == std::string::npos)
+      return GiveUp(game, root.path, "the game did not reach the menu");
+    EXPECT_THAT(output, HasSubstr("\"]:8: the script was stopped after 10000000 instructions in "
+                                  "one call"));
+    const std::filesystem::path settings = root.path / "home/data/Corvane/Kelvaris/settings.json";
+    std::filesystem::remove(settings);
+
+    kill(game, SIGTERM);
+    const int status = WaitForExit(game, 60);
+    if (status == -1) return GiveUp(game, root.path, "the game did not close after SIGTERM");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
+                                                               << ReadFile(root.path / "err.txt");
+    EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
+  }
 }
 
 }  // namespace

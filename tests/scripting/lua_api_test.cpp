@@ -246,6 +246,55 @@ TEST_F(LuaApiTest, LocalMessagesReachEntityScriptsAtOnceOrLater) {
   EXPECT_EQ(scripts->entityScripts.size(), 2u);
 }
 
+// A script that queues without end: each queue takes what one update handles, and the call past
+// it fails with a report naming the script and what was refused; nothing more is queued. The
+// room comes back as the queues are worked off.
+TEST_F(LuaApiTest, WhatScriptsQueueIsBoundedInCountAndBytes) {
+  testing_support::TempFolder folder;
+  const std::string path = (folder.path / "flood.lua").string();
+  std::ofstream(path)
+      << "function Flood() while true do SendDelayedMessage(('x'):rep(500)) end end\n"
+         "function FloodLocal(text)\n"
+         "  while true do SendDelayedLocalMessage(text:rep(500), 0) end\n"
+         "end\n";
+  scripts->LoadEntityScript(player, "main", path);
+  const auto flood = [this](const std::string& message) {
+    testing::internal::CaptureStdout();
+    scripts->CallScriptFunction(message, player);
+    return testing::internal::GetCapturedStdout();
+  };
+
+  EXPECT_THAT(flood("Flood"),
+              HasSubstr("IN FILE: player->main->Flood\nERROR: SendDelayedMessage: 4096 messages "
+                        "wait already, the most scripts may queue: the message is refused\n"));
+  EXPECT_EQ(messaging->QueuedCount(), MessagingManager::kMaxDeliveriesPerPass);
+
+  // 500 bytes a call: the text runs out before the count.
+  const std::string refused =
+      "ERROR: SendDelayedLocalMessage: the delayed calls waiting hold the most they may (4096 "
+      "calls, 1 MiB of text): the call is refused\n";
+  EXPECT_THAT(flood("FloodLocal y"), HasSubstr("IN FILE: player->main->FloodLocal y\n" + refused));
+  EXPECT_EQ(scripts->delayedCalls.size(), kMaxDelayedCallBytes / 500);
+  // Empty texts: the count runs out. A call for every entity, through the message, is refused
+  // the same way and reported once.
+  scripts->Update(0.016f);
+  EXPECT_THAT(scripts->delayedCalls, ::testing::IsEmpty());
+  EXPECT_THAT(flood("FloodLocal"), HasSubstr(refused));
+  EXPECT_EQ(scripts->delayedCalls.size(), kMaxDelayedCalls);
+  testing::internal::CaptureStdout();
+  for (int post = 0; post < 3; ++post) messaging->PostFormatted("lua_delayed_call Ping", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[**LUA ERROR**]\nIN FILE: lua_delayed_call\nERROR: the delayed calls waiting hold "
+            "the most they may (4096 calls, 1 MiB of text): the call is dropped\n");
+  EXPECT_EQ(scripts->delayedCalls.size(), kMaxDelayedCalls);
+
+  // A single text past the bytes is refused whole.
+  scripts->EraseEntityScripts(player);
+  EXPECT_THAT(scripts->delayedCalls, ::testing::IsEmpty());
+  EXPECT_EQ(Eval("pcall(SendDelayedLocalMessage, string.rep('z', (1 << 20) + 1), 0)"), "false");
+  EXPECT_EQ(Eval("pcall(SendDelayedLocalMessage, string.rep('z', 1 << 20), 0)"), "true");
+}
+
 TEST_F(LuaApiTest, MatricesRotateMultiplyAndSnap) {
   const Transform& transform = *components->GetComponent<Transform>(player);
   const auto matrixAfter = [&](const std::string& expression) {

@@ -438,7 +438,8 @@ TEST_F(ScriptLimitsTest, AScriptPastItsLimitsIsReportedOnceAndTheGameGoesOn) {
 // The memory limit covers every script together: after a call fails for memory, running any
 // script again would only fail again, each time after a full collection of the state.
 TEST_F(ScriptLimitsTest, AMemoryFailureStopsEveryScriptUntilASceneStartsWithRoom) {
-  const std::string fill = "for i = 1, 1e9 do hoard[i] = ('x'):rep(65536 + i) end";
+  const std::string fill =
+      "local piece = ('x'):rep(65536) for i = 1, 1e9 do hoard[i] = piece .. i end";
   Write("grows.lua", "return { update = function() hoard = hoard or {} " + fill + " end }");
   Write("hoards.lua",
         "return { update = function() _G.hoard = _G.hoard or {} local hoard = _G.hoard " + fill +
@@ -454,7 +455,7 @@ TEST_F(ScriptLimitsTest, AMemoryFailureStopsEveryScriptUntilASceneStartsWithRoom
   Step();
   const std::string failure = Step();
   EXPECT_THAT(failure, HasSubstr("IN FILE: grows->main\nERROR: not enough memory: the scripts "
-                                 "may hold at most 16 MiB\n"));
+                                 "may hold at most 16 MiB (a block of "));
   EXPECT_THAT(failure, HasSubstr("IN FILE: grows->main\nERROR: the scripts hold the most memory "
                                  "they may (16 MiB): no script runs until the next scene\n"));
   TakeLog();

@@ -38,6 +38,11 @@ struct StateData {
   // Set once the memory limit has refused an allocation of the running call; the call then
   // ends as a memory failure.
   bool memoryRefused = false;
+  // Set once the system refused the running call an allocation within the limit (its memory
+  // is exhausted, or an address-space limit was reached).
+  bool systemRefused = false;
+  // The size of the allocation last refused, by the limit or the system, in the running call.
+  std::size_t refusedBytes = 0;
 };
 
 // Counts `instructions` of work a C function did for the running call (instructions its

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <lauxlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -164,7 +168,7 @@ TEST_F(LuaStateTest, EnumerationTablesAreReadOnly) {
 
 // Lua runs finalizers with hooks off, so a finalizer that loops would hang the game at the next
 // collection whatever the budget: setmetatable refuses a raw __gc, and the tables the binding
-// hands out with a metatable keep it locked.
+// hands out with a metatable keep it locked, except an environment's, which has only __index.
 TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
   const std::string refused = "a metatable with a __gc field is refused";
   const struct {
@@ -184,10 +188,12 @@ TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
        ""},
       {"getmetatable(Layer).__gc = function() end", "attempt to index a string value"},
       {"setmetatable(Layer, {})", "cannot change a protected metatable"},
-      {"setmetatable(env, {__index = _G})", "cannot change a protected metatable"},
+      // An environment's metatable is the script's own: a finalizer added to it is never run.
+      {"getmetatable(env).__gc = function() while true do end end env = nil collectgarbage()", ""},
   };
   lua.NewEnumeration("Layer", {{"PLAYER", 2}});
   lua.SetGlobal("env", lua.NewEnvironment());
+  lua.SetFunction("NewEnv", [this] { return lua.NewEnvironment(); });
   for (const auto& row : cases) {
     SCOPED_TRACE(row.source);
     const lua::ChunkOutcome outcome = lua.RunChunk(row.source);
@@ -198,7 +204,8 @@ TEST_F(LuaStateTest, ScriptsCannotInstallFinalizers) {
     }
   }
   EXPECT_EQ(Eval(lua, "return getmetatable(Layer)"), "locked");
-  EXPECT_EQ(Eval(lua, "return getmetatable(env)"), "locked");
+  EXPECT_EQ(Eval(lua, "return getmetatable(NewEnv()).__index == _G"), "true");
+  EXPECT_EQ(Eval(lua, "return next(getmetatable(NewEnv()), '__index')"), "nil");
 }
 
 TEST_F(LuaStateTest, FilesAreReadOnlyWhenNamedAndRegular) {
@@ -337,12 +344,13 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
   const char* growing[] = {
       "local t = {} for i = 1, 1e9 do t[i] = i end",
       "local t = {} for i = 1, 1e9 do t[i] = tostring(i) .. 'padding' end",
-      "return string.rep('x', 1 << 30)",
+      "local s = string.rep('x', 1 << 20) while true do s = s .. s end",
       // A script's pcall does not catch running out of memory: each new try would fill the
       // state again and cost another full collection of it.
       "local fill = function() local t = {} for i = 1, 1e9 do t[i] = i end end "
       "while true do pcall(fill) end",
-      "while true do pcall(string.rep, 'x', 1 << 30) end",
+      "local s = string.rep('x', 3 << 20) "
+      "while true do pcall(function() return s .. s .. s end) end",
       // Last: what it keeps is let go below.
       "kept = {} for i = 1, 1e9 do kept[#kept + 1] = {i} end",
   };
@@ -356,11 +364,44 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
     EXPECT_LE(lua.MemoryInUse(), kMemory + kMemory / 16);
   }
   EXPECT_LT(lua.PeakCallInstructions(), kBudget);
-  // What a failed script left behind in a global still counts; once it is let go, the state
-  // works as before.
-  ASSERT_TRUE(lua.RunChunk("kept = nil collectgarbage()").ok());
+  // What a failed script left behind in a global still counts (the state is at its limit);
+  // once it is let go, the state works as before.
+  lua.SetGlobal("kept", lua::Reference());
+  lua.CollectGarbage();
   EXPECT_LT(lua.MemoryInUse(), before + (std::size_t{1} << 20));
   EXPECT_EQ(Eval(lua, "local t = {} for i = 1, 1000 do t[i] = i end return #t"), "1000");
+}
+
+// Runs a script that doubles a string under an address-space limit 256 MiB above what the
+// process uses, with a scripts' limit far above that; prints the error and exits with 0 when it
+// was a memory failure that does not blame the scripts' limit.
+[[noreturn]] void DoubleAStringPastAnAddressSpaceLimit() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256u << 20);
+  const rlimit limit{room, room};
+  setrlimit(RLIMIT_AS, &limit);
+  lua::State lua(lua::Limits{.memoryBytes = std::size_t{4} << 30});
+  lua.OpenLibraries({lua::Library::base, lua::Library::string});
+  const lua::ChunkOutcome outcome =
+      lua.RunChunk("local s = string.rep('x', 1 << 20) for i = 1, 12 do s = s .. s end");
+  std::fprintf(stderr, "%s\n", outcome.error.c_str());
+  const bool named =
+      outcome.status == lua::Status::memory && outcome.error.find("may hold") == std::string::npos;
+  std::_Exit(named ? 0 : 1);
+}
+
+// A block the system refuses (here past an address-space limit, in a process of its own) is
+// not blamed on the scripts' limit, which refused nothing. The sanitizer build reserves address
+// space of its own, so the limit would stop it first.
+TEST(LuaMemoryDeathTest, ABlockTheSystemRefusesIsNamedAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-space limits and the address sanitizer do not mix";
+#else
+  EXPECT_EXIT(DoubleAStringPastAnAddressSpaceLimit(), ::testing::ExitedWithCode(0),
+              "not enough memory: the system refused a block of [0-9]+ bytes \\(the scripts "
+              "held [0-9]+ MiB\\)");
+#endif
 }
 
 TEST(LuaStateLifetimeTest, HandlesOutlivingTheStateAreReleasedWithIt) {

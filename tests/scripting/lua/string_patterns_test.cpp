@@ -225,7 +225,8 @@ TEST(StringPatternsBudgetTest, MatchingPastTheBudgetIsStopped) {
       "string.match(string.rep('a', 20000), '.-.-.-.-.-.-.-.-.-.-b')",
       "for w in string.gmatch(string.rep('a', 20000), '.-.-.-.-.-.-.-.-.-.-b') do end",
       "string.gsub(string.rep('a', 20000), '.-.-.-.-.-.-.-.-.-.-b', '')",
-      "string.find(string.rep('a', 4e6), string.rep('a', 1000) .. 'b', 1, true)",
+      "local a = string.rep('a', 1e6) string.find(a .. a .. a .. a, a:sub(1, 1000) .. 'b', 1, "
+      "true)",
       "string.gsub(string.rep('a', 1e6), 'a', string.rep('b', 100))",
   };
   for (const char* source : slow) {

@@ -208,6 +208,8 @@ class Element {
   void DirtyStyle();
   void DirtyLayout();
   void DetachListeners();
+  // Detaches every child, as RemoveChild does each.
+  void RemoveAllChildren();
   void OnAttributeChanged(const String& name);
 
   String tag_;

@@ -19,52 +19,12 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/rml_recording.h"
 #include "rml/document_parser.h"
 #include "rml/rml.h"
 #include "rml/style_sheet.h"
 
 namespace {
-
-class RecordingRenderInterface : public Rml::RenderInterface {
- public:
-  struct Draw {
-    Rml::CompiledGeometryHandle geometry;
-    Rml::Vector2f translation;
-    Rml::TextureHandle texture;
-  };
-  RecordingRenderInterface() { draws.reserve(8192); }
-  Rml::CompiledGeometryHandle CompileGeometry(std::span<const Rml::Vertex> vertices,
-                                              std::span<const int>) override {
-    vertex_count += vertices.size();
-    return ++next_handle;
-  }
-  void RenderGeometry(Rml::CompiledGeometryHandle geometry, Rml::Vector2f translation,
-                      Rml::TextureHandle texture) override {
-    draws.push_back({geometry, translation, texture});
-  }
-  void ReleaseGeometry(Rml::CompiledGeometryHandle) override {}
-  Rml::TextureHandle LoadTexture(Rml::Vector2i& dimensions, const Rml::String&) override {
-    dimensions = {32, 32};
-    return ++next_handle;
-  }
-  Rml::TextureHandle GenerateTexture(std::span<const Rml::byte>, Rml::Vector2i) override {
-    return ++next_handle;
-  }
-  void ReleaseTexture(Rml::TextureHandle) override {}
-  void EnableScissorRegion(bool) override {}
-  void SetScissorRegion(Rml::Rectanglei) override {}
-
-  std::vector<Draw> draws;
-  std::size_t vertex_count = 0;
-  std::uintptr_t next_handle = 0;
-};
-
-class QuietSystemInterface : public Rml::SystemInterface {
- public:
-  bool LogMessage(Rml::Log::Type, const Rml::String&) override { return true; }
-  double GetElapsedTime() override { return time; }
-  double time = 0.0;
-};
 
 constexpr int kAnimatedBars = 50;
 

@@ -2,6 +2,7 @@
 
 #include "rml/context.h"
 #include "rml/core.h"
+#include "rml/log.h"
 #include "rml/system_interface.h"
 
 namespace Rml {
@@ -47,7 +48,11 @@ ElementPtr ElementDocument::CreateElement(const String& name) {
 void ElementDocument::AddStyleSheetText(const String& text, const String& source, int first_line) {
   StyleSheet sheet;
   sheet.Parse(text, source, first_line);
-  style_sheet_.Merge(sheet);
+  if (!style_sheet_.Merge(sheet))
+    Log::Message(Log::LT_WARNING,
+                 "%s: the document's style sheets hold more than %zu rules; the rest of this "
+                 "sheet's rules are dropped",
+                 source.c_str(), StyleSheet::kMaxRules);
   DirtyStyle();
 }
 

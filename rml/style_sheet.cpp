@@ -170,6 +170,12 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
     if (selectors.empty())
       Log::Message(Log::LT_WARNING, "%s:%d: rule without a selector", source.c_str(), line);
     for (const String& selector_text : selectors) {
+      if (rules_.size() >= kMaxRules) {
+        Log::Message(Log::LT_WARNING,
+                     "%s:%d: the style sheet holds more than %zu rules; the rest are dropped",
+                     source.c_str(), line, kMaxRules);
+        return;
+      }
       StyleRule rule;
       String error;
       if (!ParseSelector(selector_text, rule.selector, error)) {
@@ -315,15 +321,18 @@ const KeyframesRule* StyleSheet::FindKeyframes(const String& name) const {
   return found != keyframes_.end() ? &found->second : nullptr;
 }
 
-void StyleSheet::Merge(const StyleSheet& other) {
+bool StyleSheet::Merge(const StyleSheet& other) {
   spritesheets_.insert(spritesheets_.end(), other.spritesheets_.begin(), other.spritesheets_.end());
   for (const auto& [name, sprite] : other.sprites_) AddSprite(name, sprite);
   for (const auto& [name, rule] : other.keyframes_) keyframes_[name] = rule;
-  for (const StyleRule& rule : other.rules_) {
-    rules_.push_back(rule);
+  const size_t room = kMaxRules - std::min(rules_.size(), kMaxRules);
+  const size_t taken = std::min(room, other.rules_.size());
+  for (size_t i = 0; i < taken; ++i) {
+    rules_.push_back(other.rules_[i]);
     rules_.back().order = next_order_++;
+    pseudo_classes_used_ |= rules_.back().selector.AllPseudoClasses();
   }
-  pseudo_classes_used_ |= other.pseudo_classes_used_;
+  return taken == other.rules_.size();
 }
 
 const StyleSheet& GetDefaultStyleSheet() {

@@ -35,11 +35,18 @@ struct KeyframesRule {
 
 class StyleSheet {
  public:
+  // The most rules a sheet keeps (a document's sheet counts the rules of all its sheets). Every
+  // element of a document is tested against every rule at each restyle, so the rules of a
+  // document bound its style work together with its elements (DocumentParser::kMaxElements):
+  // rules past the bound are dropped, with a line naming the file.
+  static constexpr size_t kMaxRules = 1024;
+
   // Parses text and appends its rules. source names the file in messages; first_line is the
   // line of the text's first character in that file (for <style> blocks inside documents).
   void Parse(std::string_view text, const String& source, int first_line = 1);
-  // Appends the rules of another sheet after this one's.
-  void Merge(const StyleSheet& other);
+  // Appends the rules of another sheet after this one's, as many as kMaxRules leaves room for;
+  // false when some were dropped.
+  bool Merge(const StyleSheet& other);
   const std::vector<StyleRule>& GetRules() const { return rules_; }
   // The keyframes of that name, or null.
   const KeyframesRule* FindKeyframes(const String& name) const;

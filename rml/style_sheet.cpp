@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rml/element.h"
 #include "rml/log.h"
 #include "rml/string_utilities.h"
 
@@ -185,8 +186,7 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
       }
       rule.order = next_order_++;
       rule.declarations = declarations;
-      pseudo_classes_used_ |= rule.selector.AllPseudoClasses();
-      rules_.push_back(std::move(rule));
+      AddRule(std::move(rule));
     }
   }
 }
@@ -328,11 +328,47 @@ bool StyleSheet::Merge(const StyleSheet& other) {
   const size_t room = kMaxRules - std::min(rules_.size(), kMaxRules);
   const size_t taken = std::min(room, other.rules_.size());
   for (size_t i = 0; i < taken; ++i) {
-    rules_.push_back(other.rules_[i]);
-    rules_.back().order = next_order_++;
-    pseudo_classes_used_ |= rules_.back().selector.AllPseudoClasses();
+    StyleRule rule = other.rules_[i];
+    rule.order = next_order_++;
+    AddRule(std::move(rule));
   }
   return taken == other.rules_.size();
+}
+
+void StyleSheet::AddRule(StyleRule rule) {
+  pseudo_classes_used_ |= rule.selector.AllPseudoClasses();
+  const size_t index = rules_.size();
+  rules_.push_back(std::move(rule));
+  const std::vector<CompoundSelector>& compounds = rules_.back().selector.compounds;
+  if (compounds.empty()) {
+    other_rules_.push_back(index);
+    return;
+  }
+  const CompoundSelector& rightmost = compounds.back();
+  if (!rightmost.id.empty())
+    rules_by_id_[rightmost.id].push_back(index);
+  else if (!rightmost.classes.empty())
+    rules_by_class_[rightmost.classes.front()].push_back(index);
+  else if (!rightmost.tag.empty() && rightmost.tag != "*")
+    rules_by_tag_[rightmost.tag].push_back(index);
+  else
+    other_rules_.push_back(index);
+}
+
+void StyleSheet::GetCandidateRules(const Element& element,
+                                   std::vector<const StyleRule*>& out) const {
+  const auto take = [&](const std::unordered_map<String, std::vector<size_t>>& filed,
+                        const String& key) {
+    if (filed.empty() || key.empty()) return;
+    const auto found = filed.find(key);
+    if (found == filed.end()) return;
+    for (const size_t index : found->second) out.push_back(&rules_[index]);
+  };
+  take(rules_by_id_, element.GetId());
+  // An element's class names are distinct, so no rule is taken twice.
+  for (const String& name : element.GetClassList()) take(rules_by_class_, name);
+  take(rules_by_tag_, element.GetTagName());
+  for (const size_t index : other_rules_) out.push_back(&rules_[index]);
 }
 
 const StyleSheet& GetDefaultStyleSheet() {

@@ -96,6 +96,13 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// Diaries of 2,000 to 35,000 runs (the largest file the game keeps), each opened once: the
+// first opening is the one the player waits for.
+void DiarySizes(benchmark::internal::Benchmark* benchmark) {
+  for (const int runs : {2000, 21000, 28000, 35000}) benchmark->Arg(runs);
+  benchmark->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void BM_DiaryTableOpen(benchmark::State& state) {
   MenuDocument menu;
   const std::string rows = MainMenuDiaryPanel::DiaryRows(MakeRuns(int(state.range(0))));
@@ -112,14 +119,7 @@ void BM_DiaryTableOpen(benchmark::State& state) {
   menu.Open(rows);
   state.counters["rows"] = menu.body->GetNumChildren();
 }
-BENCHMARK(BM_DiaryTableOpen)
-    ->Arg(2000)
-    ->Arg(21000)
-    ->Arg(28000)
-    ->Arg(35000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiaryTableOpen)->Apply(DiarySizes);
 
 void BM_DiaryTableClose(benchmark::State& state) {
   MenuDocument menu;
@@ -131,13 +131,6 @@ void BM_DiaryTableClose(benchmark::State& state) {
     state.SetIterationTime(Seconds(start));
   }
 }
-BENCHMARK(BM_DiaryTableClose)
-    ->Arg(2000)
-    ->Arg(21000)
-    ->Arg(28000)
-    ->Arg(35000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiaryTableClose)->Apply(DiarySizes);
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(MainMenuDiaryRows, ALargeDiaryShowsItsFirstRowsAndSaysHowManyOfHowMany) {
   const Case cases[] = {
       {kMax - 1, kMax - 1, nullptr},
       {kMax, kMax, nullptr},
-      {kMax + 1, kMax, "Showing 1000 of 1001 runs"},
-      {28000, kMax, "Showing 1000 of 28000 runs"},
+      {kMax + 1, kMax, "Showing 500 of 501 runs"},
+      {28000, kMax, "Showing 500 of 28000 runs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.runs);

@@ -6,65 +6,29 @@
 // Then what hostile files would make slow: style sheets of 10,000 to 40,000 rules, a document
 // nested 128 deep under long selectors, 100,000 to 400,000 children appended to one element, and
 // a document of sibling paragraphs at the element bound and forty times past it (the part past
-// the bound is dropped, so both cost the same).
+// the bound is dropped, so both cost the same), and that document under as many hover rules as
+// a sheet keeps and under 184 times as many.
 //
 //   build/release/bench/bench_rml
 //   build/release/bench/bench_rml --benchmark_filter='ParseStyleSheet|Deep|AppendChildren'
 //   build/release/bench/bench_rml --benchmark_filter=ElementBound
+//   build/release/bench/bench_rml --benchmark_filter=HoverRules
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/rml_recording.h"
 #include "rml/document_parser.h"
 #include "rml/rml.h"
 #include "rml/style_sheet.h"
 
 namespace {
-
-class RecordingRenderInterface : public Rml::RenderInterface {
- public:
-  struct Draw {
-    Rml::CompiledGeometryHandle geometry;
-    Rml::Vector2f translation;
-    Rml::TextureHandle texture;
-  };
-  RecordingRenderInterface() { draws.reserve(8192); }
-  Rml::CompiledGeometryHandle CompileGeometry(std::span<const Rml::Vertex> vertices,
-                                              std::span<const int>) override {
-    vertex_count += vertices.size();
-    return ++next_handle;
-  }
-  void RenderGeometry(Rml::CompiledGeometryHandle geometry, Rml::Vector2f translation,
-                      Rml::TextureHandle texture) override {
-    draws.push_back({geometry, translation, texture});
-  }
-  void ReleaseGeometry(Rml::CompiledGeometryHandle) override {}
-  Rml::TextureHandle LoadTexture(Rml::Vector2i& dimensions, const Rml::String&) override {
-    dimensions = {32, 32};
-    return ++next_handle;
-  }
-  Rml::TextureHandle GenerateTexture(std::span<const Rml::byte>, Rml::Vector2i) override {
-    return ++next_handle;
-  }
-  void ReleaseTexture(Rml::TextureHandle) override {}
-  void EnableScissorRegion(bool) override {}
-  void SetScissorRegion(Rml::Rectanglei) override {}
-
-  std::vector<Draw> draws;
-  std::size_t vertex_count = 0;
-  std::uintptr_t next_handle = 0;
-};
-
-class QuietSystemInterface : public Rml::SystemInterface {
- public:
-  bool LogMessage(Rml::Log::Type, const Rml::String&) override { return true; }
-  double GetElapsedTime() override { return time; }
-  double time = 0.0;
-};
 
 constexpr int kAnimatedBars = 50;
 
@@ -109,6 +73,9 @@ std::string MakeDocument(bool animated) {
   rml += "</div></body></rml>";
   return rml;
 }
+
+// The heap in use, in MB.
+double HeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; }
 
 int CountElements(const Rml::Element& element) {
   int count = element.GetTagName() == "#text" ? 0 : 1;
@@ -227,8 +194,8 @@ void BM_AnimatedFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimatedFrame)->Unit(benchmark::kMicrosecond);
 
 // Parsing a style sheet of state.range(0) rules (a selector and three declarations each, on
-// lines of their own), with a keyframes block and a sprite sheet every hundred rules: the time
-// per rule stays the same as the sheet grows.
+// lines of their own), up to the rule bound, with a keyframes block and a sprite sheet every
+// hundred rules: the time per rule stays the same as the sheet grows.
 void BM_ParseStyleSheet(benchmark::State& state) {
   Library library;
   std::string text;
@@ -250,9 +217,9 @@ void BM_ParseStyleSheet(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ParseStyleSheet)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
+    ->Arg(Rml::StyleSheet::kMaxRules / 4)
+    ->Arg(Rml::StyleSheet::kMaxRules / 2)
+    ->Arg(Rml::StyleSheet::kMaxRules)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
@@ -335,6 +302,52 @@ void BM_LoadDocumentAtElementBound(benchmark::State& state) {
 BENCHMARK(BM_LoadDocumentAtElementBound)
     ->Arg(Rml::DocumentParser::kMaxElements / 2)
     ->Arg(Rml::DocumentParser::kMaxElements * 20)
+    ->Unit(benchmark::kMillisecond);
+
+// A document at the element bound (5,000 paragraphs and their texts) under a sheet of
+// state.range(0) rules "zz:hover *{color:red}", each tested on every element and naming :hover
+// (so the pointer moving restyles the whole document): loading it (parse, style, layout, draw
+// once), then one pointer move onto another paragraph. At the rule bound and at 376,771 rules
+// (8.3 MB, under the file size ceiling), of which the part past the bound is dropped. Reports
+// the heap the loaded document holds.
+void BM_LoadDocumentUnderHoverRulesAtBound(benchmark::State& state) {
+  Library library;
+  std::string rml = "<rml><head><style>body { font-family: DejaVu Sans; } p { display: block; }";
+  for (int rule = 0; rule < state.range(0); ++rule) rml += "zz:hover *{color:red}";
+  rml += "</style></head><body>";
+  for (int paragraph = 0; paragraph < Rml::DocumentParser::kMaxElements / 2; ++paragraph)
+    rml += "<p>x</p>";
+  rml += "</body></rml>";
+  double load_seconds = 0.0, move_seconds = 0.0, heap_mb = 0.0;
+  for (auto _ : state) {
+    const double heap_before = HeapMegabytes();
+    auto start = std::chrono::steady_clock::now();
+    Rml::ElementDocument* document = library.context->LoadDocumentFromMemory(rml, "hover.rml");
+    document->Show();
+    library.context->Update();
+    library.context->Render();
+    load_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    heap_mb = HeapMegabytes() - heap_before;
+    library.context->ProcessMouseMove(5, 5, 0);
+    library.context->Update();
+    start = std::chrono::steady_clock::now();
+    library.context->ProcessMouseMove(5, 40, 0);
+    library.context->Update();
+    move_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(load_seconds + move_seconds);
+    document->Close();
+    library.context->Update();
+  }
+  state.counters["load_s"] = load_seconds;
+  state.counters["pointer_move_s"] = move_seconds;
+  state.counters["heap_mb"] = heap_mb;
+  state.counters["sheet_bytes"] = static_cast<double>(rml.size());
+}
+BENCHMARK(BM_LoadDocumentUnderHoverRulesAtBound)
+    ->Arg(Rml::StyleSheet::kMaxRules)
+    ->Arg(376771)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

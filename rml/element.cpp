@@ -378,8 +378,29 @@ void Element::GetElementsByClassName(ElementList& elements, const String& class_
   }
 }
 
+void Element::RemoveAllChildren() {
+  if (children_.empty()) return;
+  // Detached as RemoveChild detaches one, in one pass: a table body of many rows empties in time
+  // proportional to its rows, where removing them one by one searched the rest for each.
+  std::vector<ElementPtr> removed = std::move(children_);
+  children_.clear();
+  render_order_.clear();
+  Context* context = context_;
+  for (ElementPtr& child : removed) {
+    if (child->tag_ == "style" && owner_document_ != nullptr) {
+      owner_document_->RemoveStyleElementSheet(child.get());
+    }
+    if (context != nullptr) context->OnElementDetached(child.get());
+    child->SetAttached(false, nullptr);
+    child->parent_ = nullptr;
+  }
+  DirtyLayout();
+  if (context == nullptr) return;  // without a context no event can be running on them
+  for (ElementPtr& child : removed) context->ReleaseLater(std::move(child));
+}
+
 void Element::SetInnerRML(const String& rml) {
-  while (!children_.empty()) RemoveChild(children_.back().get());
+  RemoveAllChildren();
   if (!rml.empty()) DocumentParser::ParseFragment(*this, rml);
   DirtyStyle();
 }

@@ -84,6 +84,8 @@ class Element {
   bool IsClassSet(const String& class_name) const;
   void SetClassNames(const String& class_names) { SetAttribute("class", class_names); }
   String GetClassNames() const;
+  // The class names, each once, in the order they were set.
+  const StringList& GetClassList() const { return classes_; }
 
   void SetAttribute(const String& name, const String& value);
   template <typename T>
@@ -208,6 +210,8 @@ class Element {
   void DirtyStyle();
   void DirtyLayout();
   void DetachListeners();
+  // Detaches every child, as RemoveChild does each.
+  void RemoveAllChildren();
   void OnAttributeChanged(const String& name);
 
   String tag_;

@@ -2,6 +2,7 @@
 
 #include "rml/context.h"
 #include "rml/core.h"
+#include "rml/log.h"
 #include "rml/system_interface.h"
 
 namespace Rml {
@@ -47,12 +48,11 @@ ElementPtr ElementDocument::CreateElement(const String& name) {
 void ElementDocument::AddStyleSheetText(const String& text, const String& source, int first_line) {
   StyleSheet sheet;
   sheet.Parse(text, source, first_line);
-  style_sheet_.Merge(sheet);
+  MergeWithinBound(sheet, source);
   if (loaded_sheet_ != nullptr) {
     // The run-time sheets stay last.
     loaded_sheet_->Merge(sheet);
-    style_sheet_ = *loaded_sheet_;
-    for (const auto& [element, added] : element_sheets_) style_sheet_.Merge(added);
+    RebuildWithElementSheets();
   }
   DirtyStyle();
 }
@@ -61,7 +61,7 @@ void ElementDocument::AddStyleElementSheet(const Element* style, const String& t
   StyleSheet sheet;
   sheet.Parse(text, source_url_);
   if (loaded_sheet_ == nullptr) loaded_sheet_ = std::make_unique<StyleSheet>(style_sheet_);
-  style_sheet_.Merge(sheet);
+  MergeWithinBound(sheet, source_url_);
   element_sheets_.emplace_back(style, std::move(sheet));
   DirtyStyle();
 }
@@ -70,10 +70,23 @@ void ElementDocument::RemoveStyleElementSheet(const Element* style) {
   const auto removed =
       std::erase_if(element_sheets_, [style](const auto& entry) { return entry.first == style; });
   if (removed == 0) return;
-  style_sheet_ = *loaded_sheet_;
-  for (const auto& [element, added] : element_sheets_) style_sheet_.Merge(added);
+  RebuildWithElementSheets();
   if (element_sheets_.empty()) loaded_sheet_.reset();
   DirtyStyle();
+}
+
+void ElementDocument::MergeWithinBound(const StyleSheet& sheet, const String& source) {
+  if (!style_sheet_.Merge(sheet))
+    Log::Message(Log::LT_WARNING,
+                 "%s: the document's style sheets hold more than %zu rules; the rest of this "
+                 "sheet's rules are dropped",
+                 source.c_str(), StyleSheet::kMaxRules);
+}
+
+void ElementDocument::RebuildWithElementSheets() {
+  // Whatever the bound drops here was reported when its sheet came.
+  style_sheet_ = *loaded_sheet_;
+  for (const auto& [element, added] : element_sheets_) style_sheet_.Merge(added);
 }
 
 String ElementDocument::JoinPath(const String& path) const {

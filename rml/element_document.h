@@ -43,6 +43,11 @@ class ElementDocument : public Element {
   friend class Element;
   friend class StyleEngine;
 
+  // Appends a sheet to the document's, reporting the rules the bound drops.
+  void MergeWithinBound(const StyleSheet& sheet, const String& source);
+  // The loaded sheet followed by the run-time style elements' sheets.
+  void RebuildWithElementSheets();
+
   String source_url_;
   String title_;
   StyleSheet style_sheet_;

@@ -106,13 +106,17 @@ void StyleEngine::ComputeElement(Element& element, const StyleSheet& sheet,
     // Reused between calls: restyling allocates only when a bigger match list is needed.
     std::vector<Match>& matches = matches_;
     matches.clear();
-    for (const StyleRule& rule : sheet.GetRules()) {
-      if (!rule.selector.Matches(element)) continue;
-      for (const Declaration& declaration : rule.declarations) {
+    // Only the rules that can match are tested; they come in no particular order, and the sort
+    // below puts the declarations in cascade order (a rule's order number is its own).
+    candidates_.clear();
+    sheet.GetCandidateRules(element, candidates_);
+    for (const StyleRule* rule : candidates_) {
+      if (!rule->selector.Matches(element)) continue;
+      for (const Declaration& declaration : rule->declarations) {
         const std::uint64_t key =
             (std::uint64_t(declaration.important) << 62) |
-            (std::uint64_t(std::min(rule.selector.specificity, 0xFFFFFF)) << 24) |
-            std::uint64_t(rule.order & 0xFFFFFF);
+            (std::uint64_t(std::min(rule->selector.specificity, 0xFFFFFF)) << 24) |
+            std::uint64_t(rule->order & 0xFFFFFF);
         matches.push_back({key, matches.size(), &declaration});
       }
     }

@@ -58,6 +58,7 @@ class StyleEngine {
   // Scratch used and done with inside one call, without calling out.
   ComputedValues compared_;
   std::vector<Match> matches_;
+  std::vector<const StyleRule*> candidates_;
 };
 
 }  // namespace Rml

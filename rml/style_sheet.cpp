@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rml/element.h"
 #include "rml/log.h"
 #include "rml/string_utilities.h"
 
@@ -170,6 +171,12 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
     if (selectors.empty())
       Log::Message(Log::LT_WARNING, "%s:%d: rule without a selector", source.c_str(), line);
     for (const String& selector_text : selectors) {
+      if (rules_.size() >= kMaxRules) {
+        Log::Message(Log::LT_WARNING,
+                     "%s:%d: the style sheet holds more than %zu rules; the rest are dropped",
+                     source.c_str(), line, kMaxRules);
+        return;
+      }
       StyleRule rule;
       String error;
       if (!ParseSelector(selector_text, rule.selector, error)) {
@@ -179,8 +186,7 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
       }
       rule.order = next_order_++;
       rule.declarations = declarations;
-      pseudo_classes_used_ |= rule.selector.AllPseudoClasses();
-      rules_.push_back(std::move(rule));
+      AddRule(std::move(rule));
     }
   }
 }
@@ -315,15 +321,54 @@ const KeyframesRule* StyleSheet::FindKeyframes(const String& name) const {
   return found != keyframes_.end() ? &found->second : nullptr;
 }
 
-void StyleSheet::Merge(const StyleSheet& other) {
+bool StyleSheet::Merge(const StyleSheet& other) {
   spritesheets_.insert(spritesheets_.end(), other.spritesheets_.begin(), other.spritesheets_.end());
   for (const auto& [name, sprite] : other.sprites_) AddSprite(name, sprite);
   for (const auto& [name, rule] : other.keyframes_) keyframes_[name] = rule;
-  for (const StyleRule& rule : other.rules_) {
-    rules_.push_back(rule);
-    rules_.back().order = next_order_++;
+  const size_t room = kMaxRules - std::min(rules_.size(), kMaxRules);
+  const size_t taken = std::min(room, other.rules_.size());
+  for (size_t i = 0; i < taken; ++i) {
+    StyleRule rule = other.rules_[i];
+    rule.order = next_order_++;
+    AddRule(std::move(rule));
   }
-  pseudo_classes_used_ |= other.pseudo_classes_used_;
+  return taken == other.rules_.size();
+}
+
+void StyleSheet::AddRule(StyleRule rule) {
+  pseudo_classes_used_ |= rule.selector.AllPseudoClasses();
+  const size_t index = rules_.size();
+  rules_.push_back(std::move(rule));
+  const std::vector<CompoundSelector>& compounds = rules_.back().selector.compounds;
+  if (compounds.empty()) {
+    other_rules_.push_back(index);
+    return;
+  }
+  const CompoundSelector& rightmost = compounds.back();
+  if (!rightmost.id.empty())
+    rules_by_id_[rightmost.id].push_back(index);
+  else if (!rightmost.classes.empty())
+    rules_by_class_[rightmost.classes.front()].push_back(index);
+  else if (!rightmost.tag.empty() && rightmost.tag != "*")
+    rules_by_tag_[rightmost.tag].push_back(index);
+  else
+    other_rules_.push_back(index);
+}
+
+void StyleSheet::GetCandidateRules(const Element& element,
+                                   std::vector<const StyleRule*>& out) const {
+  const auto take = [&](const std::unordered_map<String, std::vector<size_t>>& filed,
+                        const String& key) {
+    if (filed.empty() || key.empty()) return;
+    const auto found = filed.find(key);
+    if (found == filed.end()) return;
+    for (const size_t index : found->second) out.push_back(&rules_[index]);
+  };
+  take(rules_by_id_, element.GetId());
+  // An element's class names are distinct, so no rule is taken twice.
+  for (const String& name : element.GetClassList()) take(rules_by_class_, name);
+  take(rules_by_tag_, element.GetTagName());
+  for (const size_t index : other_rules_) out.push_back(&rules_[index]);
 }
 
 const StyleSheet& GetDefaultStyleSheet() {

@@ -9,6 +9,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "rml/property.h"
 #include "rml/render_manager.h"
@@ -35,12 +36,25 @@ struct KeyframesRule {
 
 class StyleSheet {
  public:
+  // The most rules a sheet keeps (a document's sheet counts the rules of all its sheets). Every
+  // element of a document is tested against every rule at each restyle, so the rules of a
+  // document bound its style work together with its elements (DocumentParser::kMaxElements):
+  // rules past the bound are dropped, with a line naming the file.
+  static constexpr size_t kMaxRules = 1024;
+
   // Parses text and appends its rules. source names the file in messages; first_line is the
   // line of the text's first character in that file (for <style> blocks inside documents).
   void Parse(std::string_view text, const String& source, int first_line = 1);
-  // Appends the rules of another sheet after this one's.
-  void Merge(const StyleSheet& other);
+  // Appends the rules of another sheet after this one's, as many as kMaxRules leaves room for;
+  // false when some were dropped.
+  bool Merge(const StyleSheet& other);
   const std::vector<StyleRule>& GetRules() const { return rules_; }
+  // Appends to out the rules that may match element, each once and in no particular order: a
+  // rule whose rightmost compound names an id, a class or a tag is filed under the first of
+  // these, and is a candidate only for elements that have it; the other rules are candidates
+  // for every element. Restyling a table of many cells tests each cell against the few rules
+  // that can style it, not against the whole sheet.
+  void GetCandidateRules(const Element& element, std::vector<const StyleRule*>& out) const;
   // The keyframes of that name, or null.
   const KeyframesRule* FindKeyframes(const String& name) const;
   // The sprite of that name, or null.
@@ -52,7 +66,14 @@ class StyleSheet {
   void ParseKeyframes(const String& name, std::string_view body, const String& source,
                       int first_line);
 
+  // Appends a rule and files it for GetCandidateRules.
+  void AddRule(StyleRule rule);
+
   std::vector<StyleRule> rules_;
+  // Indices into rules_, by what the rightmost compound names first (id, else a class, else a
+  // tag); the rules that name none of these.
+  std::unordered_map<String, std::vector<size_t>> rules_by_id_, rules_by_class_, rules_by_tag_;
+  std::vector<size_t> other_rules_;
   void ParseSpritesheet(const String& name, std::string_view body, const String& source,
                         int first_line);
   // Adds a sprite, replacing one of the same name.

@@ -10,6 +10,7 @@
 
 #include "rml/document_parser.h"
 #include "rml/file_reader.h"
+#include "rml/style_sheet.h"
 #include "tests/rml/rml_test_support.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
@@ -154,6 +155,43 @@ TEST_F(ErrorTest, ElementsPastTheBoundAreDroppedWithALineNamingTheDocument) {
   Rml::Element* first = document->GetElementById("first");
   first->SetInnerRML(many + "<p/><p id='past'/>");
   EXPECT_EQ(first->GetNumChildren(), Rml::DocumentParser::kMaxElements + 1);
+}
+
+TEST_F(ErrorTest, RulesPastTheBoundAreDroppedWithALineNamingTheFile) {
+  constexpr size_t kMax = Rml::StyleSheet::kMaxRules;
+  // One sheet: the rule past the bound and everything after it are dropped.
+  Rml::String text;
+  for (size_t i = 0; i <= kMax; ++i) text += ".r" + std::to_string(i) + " { color: red; }\n";
+  Rml::StyleSheet sheet;
+  sheet.Parse(text + "@keyframes late { from { opacity: 0; } }\n", "menus/rules.rcss");
+  EXPECT_EQ(sheet.GetRules().size(), kMax);
+  EXPECT_EQ(sheet.GetRules().back().selector.compounds[0].classes[0],
+            "r" + std::to_string(kMax - 1));
+  EXPECT_EQ(system.Count("menus/rules.rcss:" + std::to_string(kMax + 1) +
+                         ": the style sheet holds more than " + std::to_string(kMax) +
+                         " rules; the rest are dropped"),
+            1);
+
+  // A document counts the rules of all its sheets, the default sheet's first: #fits is the
+  // last rule kept, #past the first dropped.
+  const size_t room = kMax - Rml::GetDefaultStyleSheet().GetRules().size();
+  Rml::String rules;
+  for (size_t i = 0; i + 1 < room; ++i) rules += ".unused" + std::to_string(i) + " { color: red; }";
+  Rml::ElementDocument* document =
+      Show("<rml><head><style>" + rules +
+               "#fits { color: #ff0000; }</style><style>#past { color: #ff0000; }</style></head>"
+               "<body><p id='fits'>a</p><p id='past'>b</p></body></rml>",
+           "menus/rules.rml");
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->GetStyleSheet().GetRules().size(), kMax);
+  EXPECT_EQ(document->GetElementById("fits")->GetComputedValues().color,
+            Rml::Colourb(255, 0, 0, 255));
+  EXPECT_EQ(document->GetElementById("past")->GetComputedValues().color,
+            Rml::Colourb(0, 0, 0, 255));
+  EXPECT_EQ(
+      system.Count("menus/rules.rml: the document's style sheets hold more than " +
+                   std::to_string(kMax) + " rules; the rest of this sheet's rules are dropped"),
+      1);
 }
 
 TEST_F(ErrorTest, EntitiesDecodeAndEncode) {

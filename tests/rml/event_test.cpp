@@ -117,24 +117,37 @@ TEST_F(EventTest, StopPropagationEndsTheWalk) {
 }
 
 TEST_F(EventTest, RemovingTheTargetDuringDispatchIsSafe) {
-  Rml::ElementDocument* document = Show(kDocument);
-  RecordingListener &inner = Listener("inner"), &outer = Listener("outer");
-  Rml::Element* outer_element = document->GetElementById("outer");
-  inner.action = [&](Rml::Event&) { document->RemoveChild(outer_element); };
-  document->GetElementById("inner")->AddEventListener("mousedown", &inner);
-  outer_element->AddEventListener("mousedown", &outer);
-  context->ProcessMouseMove(5, 5, 0);
-  context->ProcessMouseButtonDown(0, 0);
-  // The removed subtree's listeners are not called again, and the pointers into it are gone.
-  EXPECT_EQ(log, (std::vector<std::string>{"inner mousedown target"}));
-  EXPECT_EQ(context->GetHoverElement(), nullptr);
-  EXPECT_EQ(context->GetFocusElement(), nullptr);
-  context->ProcessMouseButtonUp(0, 0);
-  context->Update();  // frees the removed elements
-  EXPECT_EQ(outer.detached, 1);
-  EXPECT_EQ(document->GetElementById("inner"), nullptr);
-  context->ProcessMouseMove(5, 5, 0);
-  EXPECT_EQ(context->GetHoverElement(), document->GetElementById("other"));
+  // The subtree under the pointer goes by itself, or with its siblings when the document's
+  // content is replaced (which detaches every child in one pass).
+  const std::function<void(Rml::ElementDocument&, Rml::Element&)> removals[] = {
+      [](Rml::ElementDocument& document, Rml::Element& outer) { document.RemoveChild(&outer); },
+      [](Rml::ElementDocument& document, Rml::Element&) {
+        document.SetInnerRML("<div id='other'/>");
+      }};
+  for (const auto& remove : removals) {
+    log.clear();
+    Rml::ElementDocument* document = Show(kDocument);
+    RecordingListener &inner = Listener("inner"), &outer = Listener("outer");
+    Rml::Element* outer_element = document->GetElementById("outer");
+    inner.action = [&](Rml::Event&) { remove(*document, *outer_element); };
+    document->GetElementById("inner")->AddEventListener("mousedown", &inner);
+    outer_element->AddEventListener("mousedown", &outer);
+    context->ProcessMouseMove(5, 5, 0);
+    context->ProcessMouseButtonDown(0, 0);
+    // The removed subtree's listeners are not called again, and the pointers into it are gone.
+    EXPECT_EQ(log, (std::vector<std::string>{"inner mousedown target"}));
+    EXPECT_EQ(context->GetHoverElement(), nullptr);
+    EXPECT_EQ(context->GetFocusElement(), nullptr);
+    EXPECT_FALSE(document->IsPseudoClassSet("hover"));
+    context->ProcessMouseButtonUp(0, 0);
+    context->Update();  // frees the removed elements
+    EXPECT_EQ(outer.detached, 1);
+    EXPECT_EQ(document->GetElementById("inner"), nullptr);
+    context->ProcessMouseMove(5, 5, 0);
+    EXPECT_EQ(context->GetHoverElement(), document->GetElementById("other"));
+    document->Close();
+    context->Update();
+  }
 }
 
 TEST_F(EventTest, ClosingADocumentFromItsListenerRemovesItAtOnceAndFreesItLater) {

@@ -35,6 +35,15 @@ TEST_F(StyleTest, SpecificityThenSourceOrderThenInlineThenImportant) {
        red},
       {"* { color: blue; } p { color: red; }", "<p id='x'/>", red},
       {"input:checked { color: red; }", "<input id='x' type='checkbox' checked=''/>", red},
+      // Rules are looked up by the id, class or tag their rightmost compound names first, and
+      // the later rule still wins whichever is looked up first.
+      {".a { color: red; } .b { color: blue; }", "<p id='x' class='b a'/>", blue},
+      {"[data-kind] { color: red; } .c { color: blue; }", "<p id='x' class='c' data-kind='q'/>",
+       blue},
+      {"p#x { color: red; } .c { color: blue; } P { color: lime; }", "<p id='x' class='c'/>", red},
+      {"div.c { color: red; } span#x { color: red; }", "<p id='x' class='c'/>",
+       Rml::Colourb(0, 0, 0)},
+      {"P { color: red; }", "<p id='x'/>", red},
   };
   for (const Case& test : cases) {
     Rml::ElementDocument* document = Show(Rml::String("<rml><head><style>") + test.style +

@@ -1,5 +1,6 @@
 #include "ui/screens/main_menu_diary_panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "rml/rml.h"
@@ -59,8 +60,10 @@ std::string MainMenuDiaryPanel::DiaryRows(const std::vector<DiaryEntry>& entries
     return "<tr><td colspan=\"6\" class=\"diary-empty\">No entries recorded yet</td></tr>";
   }
   using Rml::StringUtilities::EncodeRml;
+  const std::size_t shown = std::min(entries.size(), kMaxTableRows);
   std::string rows;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  rows.reserve(shown * 400);
+  for (std::size_t i = 0; i < shown; ++i) {
     const DiaryEntry& entry = entries[i];
     const std::string grade = EncodeRml(entry.grade);
     rows += "<tr class=\"diary-row\" data-entry-index=\"" + std::to_string(i) + "\">";
@@ -76,6 +79,10 @@ std::string MainMenuDiaryPanel::DiaryRows(const std::vector<DiaryEntry>& entries
     rows += " font-weight: bold;\" title=\"Run completion status\">";
     rows += entry.completed ? "YES" : "NO";
     rows += "</td></tr>";
+  }
+  if (shown < entries.size()) {
+    rows += "<tr><td colspan=\"6\" class=\"diary-more\">Showing " + std::to_string(shown) + " of " +
+            std::to_string(entries.size()) + " runs</td></tr>";
   }
   return rows;
 }

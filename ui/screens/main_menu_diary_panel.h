@@ -72,7 +72,13 @@ class MainMenuDiaryPanel {
 
   // The id of the key'th sort button.
   static const char* SortButtonId(int key);
-  // The table rows of the diary's entries, in their order (texts escaped).
+  // The most runs the table shows. A diary grows to tens of thousands of runs, and every row
+  // costs the document library about thirteen elements to build, lay out, draw and free again;
+  // the first ones in the diary's order are shown, then a row saying how many of how many.
+  static constexpr std::size_t kMaxTableRows = 500;
+
+  // The table rows of the diary's entries, in their order (texts escaped): at most
+  // kMaxTableRows, then "Showing N of M runs" when the diary holds more.
   static std::string DiaryRows(const std::vector<DiaryEntry>& entries);
   static const char* SortKeyName(DiarySortKey key);
 

@@ -139,6 +139,15 @@ TEST_F(StyleTest, AStyleElementsRulesGoWithIt) {
   context->Update();
   EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(0, 0, 255));
   EXPECT_EQ(document->GetStyleSheet().GetRules().size(), loadedRules);
+
+  // Emptied with its parent's other children, it takes its rules too.
+  addStyle("#a { color: #ff0000; }");
+  context->Update();
+  EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(255, 0, 0));
+  document->SetInnerRML("<div id='a'/>");
+  context->Update();
+  EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(0, 0, 255));
+  EXPECT_EQ(document->GetStyleSheet().GetRules().size(), loadedRules);
 }
 
 TEST_F(StyleTest, HoverFollowsTheMouse) {

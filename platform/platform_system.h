@@ -115,7 +115,8 @@ class PlatformSystem : public BaseSystem {
   bool EnterFullscreen(GLFWmonitor* monitor);
   void EnterWindowed(const ScreenRect& rect);
   void SetResolution(const std::string& message);
-  SettingsSystem* Settings() const { return links.settings.lock().get(); }
+  // The settings system, held while the caller uses it; null once it is gone.
+  std::shared_ptr<SettingsSystem> Settings() const { return links.settings.lock(); }
 
   Options options;
   PlatformSystemLinks links;

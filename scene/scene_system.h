@@ -92,7 +92,7 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   void Init() override;
   // Starts the main-menu fade the first time "main_menu_scene" is loaded.
   void Update(float dt) override;
-  // Hands the running main-menu fade's value to the settings sink.
+  // Hands the running main-menu fade's value to the setMainMenuFade link.
   void Render() override;
   // Cancels this system's fades and pops every scene.
   void Shutdown() override;
@@ -108,7 +108,7 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   void PopScene(const std::string& name);
   void PopAllScenes();
   // With exactly one scene loaded: reads "GAME/Scenes/Settings/<graphics mode>/<file name of
-  // path>" when it exists and hands it to the settings sink.
+  // path>" when it exists and hands it to the applySceneSettings link.
   void LoadSceneSettings(const std::string& path);
   // Completions of the two fades of a "scene" change.
   void OnFadeOutDone();

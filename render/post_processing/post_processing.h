@@ -4,7 +4,8 @@
 //
 //   PostProcessingChain chain(targets);   // targets: the renderer's layers (RendererTargets)
 //   renderer.SetPostProcessing(&chain);   // Render calls ApplyLayerPasses per framebuffer
-//   sceneSystem.SetSettingsSink(&chain);  // each scene's settings replace the pass lists
+//   chain.ApplySceneSettings(document);   // a scene's settings replace the pass lists (the
+//                                         // scene system's applySceneSettings link)
 //
 // The pass lists come from the scene settings (render/post_processing/post_process_pass.h): list j
 // belongs to framebuffer j, which draws layer j + 1. The enabled passes of a list run in list

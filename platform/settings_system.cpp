@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -86,6 +87,11 @@ void KeepWindowSizeUsable(const std::string& path, const char* key, int fallback
 }  // namespace
 
 // Settings work on no entities.
+SettingsSystem::SettingsSystem()
+    : otherKeys(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+SettingsSystem::~SettingsSystem() = default;
+
 void SettingsSystem::Init() {
   DECS::Instance().GetManager<SystemManager>()->SetSignature(TypeName<SettingsSystem>(), {});
 }
@@ -118,7 +124,7 @@ void SettingsSystem::LoadSettings() {
   IsOrthographic = true;
   GraphicsQuality = 2;
   unreadableFile = false;
-  otherKeys = nlohmann::json::object();
+  *otherKeys = nlohmann::json::object();
 
   std::string path;
   nlohmann::json document;
@@ -147,7 +153,7 @@ void SettingsSystem::LoadSettings() {
   }
   // Keys of other versions of the game are written back as they were.
   for (const auto& [key, value] : document.items()) {
-    if (!IsSettingsKey(key)) otherKeys[key] = value;
+    if (!IsSettingsKey(key)) (*otherKeys)[key] = value;
   }
 
   for (const IntKey& key : kIntKeys) {
@@ -181,7 +187,7 @@ bool SettingsSystem::SaveSettings() {
   if (const auto muteState = links.muteState.lock()) MuteAudio = muteState->IsMuted() ? 1 : 0;
 
   JsonFile file;
-  file.document = otherKeys.is_object() ? otherKeys : nlohmann::json::object();
+  file.document = otherKeys->is_object() ? *otherKeys : nlohmann::json::object();
   file.document.update({
       {"Fullscreen", Fullscreen},
       {"WindowedResolution.X", WindowedResolution.x},

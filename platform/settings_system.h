@@ -22,7 +22,7 @@
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +45,9 @@ struct SettingsSystemLinks {
 
 class SettingsSystem : public BaseSystem {
  public:
+  SettingsSystem();
+  ~SettingsSystem() override;
+
   void Init() override;
 
   void SetLinks(SettingsSystemLinks value) { links = std::move(value); }
@@ -82,8 +85,10 @@ class SettingsSystem : public BaseSystem {
  private:
   // The file existed but could not be read; it is kept aside at the next save.
   bool unreadableFile = false;
-  // Keys of the file that are not settings of this game, written back on save.
-  nlohmann::json otherKeys = nlohmann::json::object();
+  // Keys of the file that are not settings of this game, written back on save. Never null;
+  // held by pointer, so the files that include this header need only the JSON library's
+  // declarations.
+  std::unique_ptr<nlohmann::json> otherKeys;
   SettingsSystemLinks links;
 };
 DECLARE_TYPE_NAME(class, SettingsSystem);

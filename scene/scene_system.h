@@ -35,7 +35,8 @@
 // settings cancels it first, so it never writes into pass lists that have been rebuilt.
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
  public:
   // Looks for the save marker under GetSaveDataFolder().
   SceneSystem();
+  ~SceneSystem() override;
 
   void HandleMessage(const std::string& message) override;
   // Keeps the engine and its managers; the signature is {"class SceneIdentifier"}.
@@ -149,7 +151,9 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   // The scene pushed while no scene was loaded; named by "unloading_scene".
   std::string baseSceneName;
   // The settings document last read (null until one is): the scene's post-processing passes.
-  nlohmann::json sceneSettings;
+  // Never null itself; held by pointer, so the files that include this header need only the
+  // JSON library's declarations.
+  std::unique_ptr<nlohmann::json> sceneSettings;
   std::string sceneSettingsPath;
   bool isTransitioning = false;
   // 0 = scene fully shown, 1 = faded out.

@@ -16,7 +16,7 @@
 // ']' (the end of the array). Nothing here throws except std::bad_alloc.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

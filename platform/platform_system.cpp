@@ -206,6 +206,12 @@ GLFWmonitor* PlatformSystem::FindBestMonitor(const ScreenRect& rect) const {
   return best ? monitors[*best] : nullptr;
 }
 
+glm::ivec2 PlatformSystem::FramebufferSize() const {
+  glm::ivec2 size(0);
+  if (window != nullptr) glfwGetFramebufferSize(window, &size.x, &size.y);
+  return size;
+}
+
 std::optional<ScreenRect> PlatformSystem::WindowRect() const {
   if (window == nullptr) return std::nullopt;
   ScreenRect rect;

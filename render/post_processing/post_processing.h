@@ -107,7 +107,7 @@ class PostProcessingChain final : public LayerPostProcessing {
   // window itself when the plan says so.
   bool ApplyLayerPasses(int framebufferIndex, Framebuffer& framebuffer, Shader& restoreShader,
                         bool composite) override;
-  void ResizeTargets() override;
+  void ResizeTargets(int width, int height) override;
   // The layer queries of render/post_processing/post_process_plan.h over the current pass lists.
   bool UsesLayer(int layer) const override;
   bool NeedsHiddenLayer(int layer) const override;

@@ -90,8 +90,10 @@ void RegisterAllSystems(const LinkAdjustment& adjustLinks) {
       systems.RegisterSystem<PlatformSystem>(PlatformSystem::Options{}, windowSettings);
 
   // The window and its GL context exist now: the resource cache, the renderer and the
-  // post-processing chain follow, and the renderer joins the message tree under DECS.
-  RenderContextSlot() = std::make_unique<RenderContext>();
+  // post-processing chain follow, and the renderer joins the message tree under DECS. Its layers
+  // start at the window's framebuffer size; later sizes reach it through viewportResized.
+  const glm::ivec2 windowSize = platform->FramebufferSize();
+  RenderContextSlot() = std::make_unique<RenderContext>(windowSize.x, windowSize.y);
   decs.AddChild(&RenderContextSlot()->GetRenderer());
 
   // 2. queued draws

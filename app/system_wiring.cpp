@@ -495,9 +495,9 @@ void WireEventHandler(RMLEventHandler& handler, const std::shared_ptr<RMLSystem>
                                           [](RMLSystem& system) { return system.GetContext(); })});
 }
 
-// The main menu starts a run: the HUD takes the clan and the health, the engine's menu pause
-// ends, the scene system says whether the tutorial was completed, the weather is drawn anew;
-// the diary's wheel scrolling parks the window's cursor.
+// The main menu starts a run: the HUD takes the clan, the engine's menu pause ends, the scene
+// system says whether the tutorial was completed, the weather is drawn anew; the diary's wheel
+// scrolling parks the window's cursor.
 MainMenuLinks MainMenuReach(DECS& decs, const SystemManager& systems,
                             const std::shared_ptr<MenuManager>& menus) {
   MainMenuLinks links;

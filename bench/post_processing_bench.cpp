@@ -80,7 +80,7 @@ class PostProcessingWorld {
     DECS::CreateInstance();
     CreateManagers();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    renderer = std::make_unique<Renderer>(*cache);
+    renderer = std::make_unique<Renderer>(*cache, kWindowWidth, kWindowHeight);
     targets = std::make_unique<RendererTargets>(*renderer);
     chain = std::make_unique<PostProcessingChain>(*targets, *cache);
     renderer->SetPostProcessing(chain.get());

@@ -31,7 +31,7 @@
 //   - all 1024 entity ids in use: the entity is not created and reading stops ("entity
 //     limit"); the entities read so far stay.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>

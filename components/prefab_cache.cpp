@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
@@ -48,20 +50,25 @@ PrefabRead ReadPrefabFile(const std::string& prefabName, JsonFile& file) {
 
 }  // namespace
 
+PrefabCache::PrefabCache() = default;
+PrefabCache::~PrefabCache() = default;
+
 const nlohmann::json* PrefabCache::Find(const std::string& prefabName) {
   const auto known = documents_.find(prefabName);
-  if (known != documents_.end()) return known->second ? &*known->second : nullptr;
+  if (known != documents_.end()) return known->second.get();
   JsonFile file;
   switch (ReadPrefabFile(prefabName, file)) {
     case PrefabRead::kRefusedName:
     case PrefabRead::kMissing:
       return nullptr;
     case PrefabRead::kUnusable:
-      documents_.emplace(prefabName, std::nullopt);
+      documents_.emplace(prefabName, nullptr);
       return nullptr;
     case PrefabRead::kRead:
       break;
   }
-  auto& kept = documents_.emplace(prefabName, std::move(file.document)).first->second;
-  return &*kept;
+  auto& kept =
+      documents_.emplace(prefabName, std::make_unique<nlohmann::json>(std::move(file.document)))
+          .first->second;
+  return kept.get();
 }

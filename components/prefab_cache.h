@@ -12,18 +12,24 @@
 // each call and a missing file passes silently; neither is kept, so what is kept is bounded by
 // the prefab files there are. Prefab files are not expected to change while the game runs.
 
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>
 
 class PrefabCache {
  public:
+  PrefabCache();
+  ~PrefabCache();
+  PrefabCache(const PrefabCache&) = delete;
+  PrefabCache& operator=(const PrefabCache&) = delete;
+
   // The prefab's entity object, or null when there is none to use (see above). The document
   // stays where it is for the life of the cache.
   const nlohmann::json* Find(const std::string& prefabName);
 
  private:
-  // Name → the parsed entity object, or nullopt for a file that cannot be used.
-  std::unordered_map<std::string, std::optional<nlohmann::json>> documents_;
+  // Name → the parsed entity object, or null for a file that cannot be used. Held by pointer,
+  // so the files that include this header need only the JSON library's declarations.
+  std::unordered_map<std::string, std::unique_ptr<const nlohmann::json>> documents_;
 };

@@ -1,10 +1,21 @@
 #include "engine/system_manager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::shared_ptr<BaseSystem> SystemManager::FindSystemHandle(std::string_view typeName) const {
   const auto found = systems.find(std::string(typeName));
   return found != systems.end() ? found->second : nullptr;
+}
+
+void SystemManager::AddSystem(std::string_view typeName,
+                              const std::shared_ptr<BaseSystem>& system) {
+  std::string name(typeName);
+  systems.emplace(name, system);
+  orderedSystems.push_back({name, system});
+  system->Init();
+  AddChild(system.get());
+  std::printf("SystemManager : '%s' registered\n", name.c_str());
 }
 
 BaseSystem* SystemManager::FindSystem(std::string_view typeName) const {

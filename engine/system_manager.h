@@ -23,18 +23,15 @@ class SystemManager : public BaseManager {
   // Creates the system, stores it under its type name, runs its Init, links it into the message
   // tree and logs "SystemManager : '<type name>' registered". A second registration of the same
   // class returns the existing system.
+  // Only the construction depends on the class; the rest is AddSystem's, compiled once.
   template <typename System, typename... Arguments>
   std::shared_ptr<System> RegisterSystem(Arguments&&... arguments) {
-    const std::string name(TypeName<System>());
-    if (auto existing = systems.find(name); existing != systems.end()) {
-      return std::static_pointer_cast<System>(existing->second);
+    const std::string_view name = TypeName<System>();
+    if (std::shared_ptr<BaseSystem> existing = FindSystemHandle(name)) {
+      return std::static_pointer_cast<System>(std::move(existing));
     }
     auto system = std::make_shared<System>(std::forward<Arguments>(arguments)...);
-    systems.emplace(name, system);
-    orderedSystems.push_back({name, system});
-    system->Init();
-    AddChild(system.get());
-    std::printf("SystemManager : '%s' registered\n", name.c_str());
+    AddSystem(name, system);
     return system;
   }
 
@@ -70,6 +67,9 @@ class SystemManager : public BaseManager {
 
  private:
   std::shared_ptr<BaseSystem> FindSystemHandle(std::string_view typeName) const;
+  // Stores a new system under its type name, last in the order, runs its Init, links it into
+  // the message tree and logs its registration.
+  void AddSystem(std::string_view typeName, const std::shared_ptr<BaseSystem>& system);
 
   std::vector<RegisteredSystem> orderedSystems;
 };

@@ -47,7 +47,7 @@ void WindSystem::Init() {
   }
   GlobalUniforms& globals = engine->globalUniforms;
   globals.ints["windDensity"] = kWindDensity;
-  globals.ints["windNoiseMap"] = 0;
+  globals.ints["windNoiseMap"] = texture_units::kWindNoise;
   globals.floats["windPerlinScrollSpeed"] = 0.05f;
   globals.floats["maxWindSpeed"] = 1.0f;
   SetScrollStrength(scrollStrength);
@@ -144,7 +144,7 @@ void WindSystem::Dispatch() {
   shader->SetFloat("mapScale", mapScale);
   const int noise =
       links.resources->GetTexture(kNoiseTexturePath, GL_NEAREST, GL_NEAREST, GL_REPEAT);
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kWindNoise));
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(std::max(noise, 0)));
   // One work group of 4 x 4 samples per tile, in two dimensions: a map side is at most 4096
   // tiles, well inside the 65535 groups a dimension allows.

@@ -101,7 +101,7 @@ void PlatformSystem::Init() {
                              ")");
   }
 
-  if (SettingsSystem* settings = Settings()) {
+  if (const std::shared_ptr<SettingsSystem> settings = Settings()) {
     settings->LoadSettings();
     fullscreen = settings->Fullscreen != 0;
     FitStoredSizeToMonitors(*settings);
@@ -186,7 +186,7 @@ void PlatformSystem::FitStoredSizeToMonitors(SettingsSystem& settings) {
 }
 
 ScreenRect PlatformSystem::StoredWindowedRect() const {
-  if (const SettingsSystem* settings = Settings()) {
+  if (const std::shared_ptr<const SettingsSystem> settings = Settings()) {
     return {settings->WindowedPosition.x, settings->WindowedPosition.y,
             settings->WindowedResolution.x, settings->WindowedResolution.y};
   }
@@ -196,13 +196,20 @@ ScreenRect PlatformSystem::StoredWindowedRect() const {
 void PlatformSystem::StoreWindowedPosition(int x, int y) {
   fallbackWindowedRect.x = x;
   fallbackWindowedRect.y = y;
-  if (SettingsSystem* settings = Settings()) settings->WindowedPosition = {x, y};
+  if (const std::shared_ptr<SettingsSystem> settings = Settings())
+    settings->WindowedPosition = {x, y};
 }
 
 GLFWmonitor* PlatformSystem::FindBestMonitor(const ScreenRect& rect) const {
   const std::vector<GLFWmonitor*> monitors = Monitors();
   const auto best = FindBestMonitorIndex(rect, WorkAreas(monitors));
   return best ? monitors[*best] : nullptr;
+}
+
+glm::ivec2 PlatformSystem::FramebufferSize() const {
+  glm::ivec2 size(0);
+  if (window != nullptr) glfwGetFramebufferSize(window, &size.x, &size.y);
+  return size;
 }
 
 std::optional<ScreenRect> PlatformSystem::WindowRect() const {
@@ -237,7 +244,7 @@ void PlatformSystem::HandleMessage(const std::string& message) {
       std::printf("PlatformSystem : no monitor for full screen; the window stays as it is\n");
     }
   } else if (IsMessage(message, "windowed")) {
-    if (SettingsSystem* settings = Settings()) settings->LoadSettings();
+    if (const std::shared_ptr<SettingsSystem> settings = Settings()) settings->LoadSettings();
     EnterWindowed(StoredWindowedRect());
   } else if (IsMessage(message, "set_resolution")) {
     SetResolution(message);
@@ -286,7 +293,7 @@ void PlatformSystem::SetResolution(const std::string& message) {
   // other settings; full screen always takes the monitor's own mode.
   fallbackWindowedRect.width = width;
   fallbackWindowedRect.height = height;
-  if (SettingsSystem* settings = Settings()) {
+  if (const std::shared_ptr<SettingsSystem> settings = Settings()) {
     settings->LoadSettings();
     settings->WindowedResolution = {width, height};
   }

@@ -85,6 +85,8 @@ class PlatformSystem : public BaseSystem {
 
   // The window's position and size; empty without a window.
   std::optional<ScreenRect> WindowRect() const;
+  // The window's framebuffer size in pixels; 0 x 0 without a window.
+  glm::ivec2 FramebufferSize() const;
   // Puts the cursor at `position` (window pixels); nothing without a window.
   void MoveCursor(glm::vec2 position) const;
 
@@ -115,7 +117,8 @@ class PlatformSystem : public BaseSystem {
   bool EnterFullscreen(GLFWmonitor* monitor);
   void EnterWindowed(const ScreenRect& rect);
   void SetResolution(const std::string& message);
-  SettingsSystem* Settings() const { return links.settings.lock().get(); }
+  // The settings system, held while the caller uses it; null once it is gone.
+  std::shared_ptr<SettingsSystem> Settings() const { return links.settings.lock(); }
 
   Options options;
   PlatformSystemLinks links;

@@ -1,6 +1,7 @@
 #include "render/material.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "render/resource_cache.h"

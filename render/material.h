@@ -22,7 +22,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 class ResourceCache;

@@ -22,14 +22,16 @@ RenderContext* current = nullptr;
 
 }  // namespace
 
-RenderContext::RenderContext() : RenderContext(MakeGlBackend()) {}
+RenderContext::RenderContext(int windowWidth, int windowHeight)
+    : RenderContext(MakeGlBackend(), windowWidth, windowHeight) {}
 
-RenderContext::RenderContext(std::unique_ptr<GpuBackend> backend) {
+RenderContext::RenderContext(std::unique_ptr<GpuBackend> backend, int windowWidth,
+                             int windowHeight) {
   if (current != nullptr) throw std::logic_error("a render context exists already");
   current = this;
   try {
     cache = std::make_unique<ResourceCache>(std::move(backend));
-    renderer = std::make_unique<Renderer>(*cache);
+    renderer = std::make_unique<Renderer>(*cache, windowWidth, windowHeight);
     targets = std::make_unique<RendererTargets>(*renderer);
     chain = std::make_unique<PostProcessingChain>(*targets, *cache);
   } catch (...) {

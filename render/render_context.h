@@ -3,7 +3,7 @@
 // resource cache, the renderer and its post-processing chain.
 //
 //   window opens (its GL context current)
-//   RenderContext context;                  // cache, then renderer, then chain
+//   RenderContext context(width, height);   // cache, then renderer, then chain
 //   context.AddTeardownStep([&] { ... });   // others holding GPU objects or renderer pointers
 //   ...frames...
 //   context destroyed before the window     // steps (last added first), chain, renderer, cache
@@ -27,11 +27,12 @@ class ResourceCache;
 
 class RenderContext {
  public:
-  // Creates the cache with the GL backend, the renderer and the chain. The window's GL context
-  // must be current and its functions loaded.
-  RenderContext();
+  // Creates the cache with the GL backend, the renderer (its layers at the window's framebuffer
+  // size, `windowWidth` x `windowHeight` pixels) and the chain. The window's GL context must be
+  // current and its functions loaded.
+  RenderContext(int windowWidth, int windowHeight);
   // As above, with the cache on `backend`.
-  explicit RenderContext(std::unique_ptr<GpuBackend> backend);
+  RenderContext(std::unique_ptr<GpuBackend> backend, int windowWidth, int windowHeight);
   // Runs the teardown steps, then destroys the chain, the renderer and the cache.
   ~RenderContext();
   RenderContext(const RenderContext&) = delete;

@@ -80,7 +80,8 @@ bool ReadCommaSeparated(std::string_view text, std::array<float, Count>& values)
 
 }  // namespace
 
-Renderer::Renderer(ResourceCache& cache) : cache(cache) {
+Renderer::Renderer(ResourceCache& cache, int windowWidth, int windowHeight)
+    : cache(cache), windowWidth(windowWidth), windowHeight(windowHeight) {
   level = 3;
 
   if (gladLoadGL(glfwGetProcAddress) == 0) {
@@ -141,7 +142,7 @@ void Renderer::LoadCompositeResources() {
 }
 
 void Renderer::AddFramebufferLayer(bool composite) {
-  framebuffers.emplace_back();
+  framebuffers.push_back(Framebuffer::FollowingWindow(windowWidth, windowHeight));
   framebuffers.back().composite = composite;
   batchBuilder.AddLayer();
   layersInUse.resize(framebuffers.size() + 1);
@@ -186,10 +187,10 @@ void Renderer::SetLineWidth(float width) {
 void Renderer::Resize(int width, int height) {
   // The size the platform reports, not the window's framebuffer size: on X11 a minimised
   // window keeps reporting its last one.
-  for (Framebuffer& framebuffer : framebuffers) {
-    if (!framebuffer.IsFixedSize()) framebuffer.SetSize(width, height);
-  }
-  if (postProcessing != nullptr) postProcessing->ResizeTargets();
+  windowWidth = width;
+  windowHeight = height;
+  for (Framebuffer& framebuffer : framebuffers) framebuffer.FitWindow(width, height);
+  if (postProcessing != nullptr) postProcessing->ResizeTargets(width, height);
 }
 
 // Queueing ------------------------------------------------------------------------------------

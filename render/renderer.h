@@ -112,8 +112,8 @@ class LayerPostProcessing {
   // returns true when it did, and the layer is not to be laid over again.
   virtual bool ApplyLayerPasses(int framebufferIndex, Framebuffer& framebuffer,
                                 Shader& restoreShader, bool composite) = 0;
-  // The window's size changed: the chain's own targets follow it.
-  virtual void ResizeTargets() = 0;
+  // The window's framebuffer is now `width` x `height` pixels: the chain's own targets follow.
+  virtual void ResizeTargets(int width, int height) = 0;
   // Whether the passes read or write the framebuffer of `layer` (1..8) this frame. A chain that
   // cannot tell says yes.
   virtual bool UsesLayer(int /*layer*/) const { return true; }
@@ -180,9 +180,10 @@ class Renderer : public MessageReciever, public DrawQueue {
 
   // Needs a current GL context: loads the entry points (throws std::runtime_error when they
   // cannot be loaded), sets blending, culling and the depth test, builds the composite shaders
-  // and quad from `cache`, and creates layers 1..8 at the window's size. Prints the GPU's
+  // and quad from `cache`, and creates layers 1..8 at the window's framebuffer size
+  // (`windowWidth` x `windowHeight` pixels; later sizes come through Resize). Prints the GPU's
   // description. `cache` must outlive the renderer.
-  explicit Renderer(ResourceCache& cache);
+  Renderer(ResourceCache& cache, int windowWidth, int windowHeight);
   ~Renderer() override;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -293,6 +294,9 @@ class Renderer : public MessageReciever, public DrawQueue {
   // The layers' queues and the batches built from them.
   BatchBuilder batchBuilder{1, kSamplerUnits - kReservedTextureUnits};
   std::vector<Framebuffer> framebuffers;
+  // The window's framebuffer size in pixels, the size of the layers that follow it.
+  int windowWidth = 0;
+  int windowHeight = 0;
   // Per layer 0..LayerCount()-1: LayerInUse at the start of the frame being drawn.
   std::vector<std::uint8_t> layersInUse;
   std::unordered_map<BatchKey, std::unique_ptr<InstancedMesh>, BatchKeyHash> instancedMeshes;

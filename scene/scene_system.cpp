@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
@@ -49,7 +51,7 @@ float MainMenuFadeEnd(const json& settings) {
 
 }  // namespace
 
-SceneSystem::SceneSystem() {
+SceneSystem::SceneSystem() : sceneSettings(std::make_unique<nlohmann::json>()) {
   try {
     saveFilePath = GetSaveDataFolder() + "/SAVE.json";
   } catch (const std::exception& error) {
@@ -64,6 +66,8 @@ SceneSystem::SceneSystem() {
                  error.message().c_str());
   }
 }
+
+SceneSystem::~SceneSystem() = default;
 
 void SceneSystem::Init() {
   engine = &DECS::Instance();
@@ -309,22 +313,23 @@ void SceneSystem::LoadSceneSettings(const std::string& path) {
   }
   // The main-menu fade feeds the pass lists being replaced: it ends here.
   StopMainMenuFade();
-  sceneSettings = std::move(file.document);
-  if (links.applySceneSettings) links.applySceneSettings(sceneSettings);
+  *sceneSettings = std::move(file.document);
+  if (links.applySceneSettings) links.applySceneSettings(*sceneSettings);
 }
 
 void SceneSystem::SetLinks(SceneSystemLinks newLinks) {
   links = std::move(newLinks);
-  if (links.applySceneSettings && !sceneSettings.is_null()) links.applySceneSettings(sceneSettings);
+  if (links.applySceneSettings && !sceneSettings->is_null())
+    links.applySceneSettings(*sceneSettings);
 }
 
 void SceneSystem::Update(float /*dt*/) {
   if (mainMenuFadeStarted || !loadedScenes.contains(kMainMenuScene)) return;
   mainMenuFadeStarted = true;
   // Settings without a third pass list, or with an empty one, have nothing to fade.
-  if (!HasMainMenuFadePass(sceneSettings)) return;
+  if (!HasMainMenuFadePass(*sceneSettings)) return;
   mainMenuFadeRunning = true;
-  StartFade(&mainMenuFade, 1.0f, MainMenuFadeEnd(sceneSettings), [this] {
+  StartFade(&mainMenuFade, 1.0f, MainMenuFadeEnd(*sceneSettings), [this] {
     mainMenuFadeRunning = false;
     if (links.setMainMenuFade) links.setMainMenuFade(mainMenuFade);
   });

@@ -35,7 +35,8 @@
 // settings cancels it first, so it never writes into pass lists that have been rebuilt.
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,13 +87,14 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
  public:
   // Looks for the save marker under GetSaveDataFolder().
   SceneSystem();
+  ~SceneSystem() override;
 
   void HandleMessage(const std::string& message) override;
   // Keeps the engine and its managers; the signature is {"class SceneIdentifier"}.
   void Init() override;
   // Starts the main-menu fade the first time "main_menu_scene" is loaded.
   void Update(float dt) override;
-  // Hands the running main-menu fade's value to the settings sink.
+  // Hands the running main-menu fade's value to the setMainMenuFade link.
   void Render() override;
   // Cancels this system's fades and pops every scene.
   void Shutdown() override;
@@ -108,7 +110,7 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   void PopScene(const std::string& name);
   void PopAllScenes();
   // With exactly one scene loaded: reads "GAME/Scenes/Settings/<graphics mode>/<file name of
-  // path>" when it exists and hands it to the settings sink.
+  // path>" when it exists and hands it to the applySceneSettings link.
   void LoadSceneSettings(const std::string& path);
   // Completions of the two fades of a "scene" change.
   void OnFadeOutDone();
@@ -149,7 +151,9 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   // The scene pushed while no scene was loaded; named by "unloading_scene".
   std::string baseSceneName;
   // The settings document last read (null until one is): the scene's post-processing passes.
-  nlohmann::json sceneSettings;
+  // Never null itself; held by pointer, so the files that include this header need only the
+  // JSON library's declarations.
+  std::unique_ptr<nlohmann::json> sceneSettings;
   std::string sceneSettingsPath;
   bool isTransitioning = false;
   // 0 = scene fully shown, 1 = faded out.

@@ -47,6 +47,7 @@ class RMLEventHandler : public BaseSystem, public Rml::EventListener {
   RMLEventHandler& operator=(const RMLEventHandler&) = delete;
 
   void SetLinks(RMLEventHandlerLinks value) { links = std::move(value); }
+  const RMLEventHandlerLinks& Links() const { return links; }
   std::vector<std::string> MissingLinks() const override;
 
   // "rml_register_handler <id> <type> <message>" and "rml_attach_handlers"; anything else, or

@@ -68,7 +68,7 @@ class BenchRenderSetup {
     cameras->Update(0.0f);
     lights->Update(0.0f);
     cacheInstance = std::make_unique<ResourceCache>(MakeGlBackend());
-    rendererInstance = std::make_unique<Renderer>(*cacheInstance);
+    rendererInstance = std::make_unique<Renderer>(*cacheInstance, width, height);
     rendererInstance->SetLinks({.cameras = cameras, .lights = lights, .sceneLayerDrawers = {}});
   }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "render/gl/gl_context.h"
 #include "render/gl/gpu_binding_slots.h"
 
 namespace {
@@ -23,11 +22,10 @@ void SetSampling() {
 
 }  // namespace
 
-Framebuffer::Framebuffer() {
-  int windowWidth = 0;
-  int windowHeight = 0;
-  CurrentWindowFramebufferSize(windowWidth, windowHeight);
-  Create(windowWidth, windowHeight, true);
+Framebuffer Framebuffer::FollowingWindow(int width, int height) {
+  Framebuffer framebuffer(width, height);
+  framebuffer.fixedSize = false;
+  return framebuffer;
 }
 
 Framebuffer::Framebuffer(int width, int height, ColorRange range, bool depth)
@@ -130,12 +128,9 @@ void Framebuffer::SetSize(int newWidth, int newHeight) {
   AllocateTextures();
 }
 
-void Framebuffer::FitWindow() {
+void Framebuffer::FitWindow(int width, int height) {
   if (fixedSize) return;
-  int windowWidth = 0;
-  int windowHeight = 0;
-  CurrentWindowFramebufferSize(windowWidth, windowHeight);
-  SetSize(windowWidth, windowHeight);
+  SetSize(width, height);
 }
 
 void Framebuffer::Draw(bool useDepthTexture) const {

@@ -5,7 +5,7 @@
 // passes that look for it) or RGBA8 (low range: 0..1 in 8 bits, half the memory to clear, blend
 // and copy).
 //
-//   Framebuffer layer;              // the window's size, follows it through FitWindow
+//   auto layer = Framebuffer::FollowingWindow(w, h);  // follows the window through FitWindow
 //   Framebuffer scratch(256, 144);  // a fixed size, kept through window resizes
 //   Framebuffer work(256, 144, ColorRange::Low, Framebuffer::kNoDepth);
 //   layer.SetColorRange(ColorRange::Low);   // reallocates the colour texture when it changes
@@ -14,12 +14,12 @@
 //   quad.Bind(); shader.Use();      // the caller's full-screen quad and program
 //   layer.Draw();                   // the colour texture on unit 0, over what is bound
 //
-// The window is the one whose context is current (the game window in the game). The recorded
-// size is what the renderer compares with the window; it is at least 1 x 1 after creation, and
-// textures are never allocated smaller than 1 x 1, so a target stays complete while the window
-// is minimised. Owns its GL objects (moved, never copied); they are deleted on destruction when
-// a context is current (with none, they died with their context). All other calls need the
-// context.
+// The window's framebuffer size is handed in by the renderer, which has it from the platform
+// (Renderer::Resize); nothing here asks the window. The recorded size is at least 1 x 1 after
+// creation, and textures are never allocated smaller than 1 x 1, so a target stays complete while
+// the window is minimised. Owns its GL objects (moved, never copied); they are deleted on
+// destruction when a context is current (with none, they died with their context). All other calls
+// need the context.
 
 enum class ColorRange { High, Low };
 
@@ -27,9 +27,9 @@ class Framebuffer {
  public:
   static constexpr bool kNoDepth = false;
 
-  // A target of the current window's framebuffer size that follows the window, high range,
-  // with depth.
-  Framebuffer();
+  // A target of the window's framebuffer size (`width` x `height` pixels) that follows the
+  // window through FitWindow, high range, with depth.
+  static Framebuffer FollowingWindow(int width, int height);
   // A target of a fixed size (each side at least 1).
   Framebuffer(int width, int height, ColorRange range = ColorRange::High, bool depth = true);
   ~Framebuffer();
@@ -48,9 +48,9 @@ class Framebuffer {
   // then undefined); the same range changes nothing.
   void SetColorRange(ColorRange range);
 
-  // For a target that follows the window: SetSize to the window's framebuffer size. A fixed-size
-  // target is left alone.
-  void FitWindow();
+  // For a target that follows the window: SetSize to the window's new framebuffer size
+  // (`width` x `height` pixels). A fixed-size target is left alone.
+  void FitWindow(int width, int height);
 
   // Draws the bound full-screen quad (6 indices) into the bound target, sampling this target's
   // colour texture, or its depth texture when `useDepthTexture` is set (none: texture 0), on

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "render/gl/gl_context.h"
 #include "render/gl/gpu_backend.h"
 #include "render/gl/vertex_buffer.h"
 

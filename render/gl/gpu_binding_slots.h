@@ -64,6 +64,10 @@ inline constexpr int kGlowRowSums = 1;
 // The grass growing pass's maps, read per tile (`densityMap`, `heightMap`).
 inline constexpr int kGrassDensityMap = 0;
 inline constexpr int kGrassHeightMap = 1;
+// The wind compute pass's scrolling noise (`windNoiseMap`).
+inline constexpr int kWindNoise = 0;
+// The sprite text pass's glyph atlas (`fontTexture`).
+inline constexpr int kSpriteTextFont = 0;
 
 // The textures one pass reads lie on units of their own.
 static_assert(kLayerDrawing != kPassInput && kScreentoneDots != kPassInput &&

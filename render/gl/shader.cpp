@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/decs.h"
-#include "render/gl/gl_context.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 // read into fresh lists and keep their old ones on failure.
 
 #include <array>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -207,9 +207,9 @@ int PostProcessingChain::ParticleTexture() {
   return particleTexture;
 }
 
-void PostProcessingChain::ResizeTargets() {
-  floreth.Resize();
-  kernelPass.ResizeToWindow();
+void PostProcessingChain::ResizeTargets(int width, int height) {
+  floreth.Resize(width, height);
+  kernelPass.Resize(width, height);
 }
 
 void PostProcessingChain::ApplySceneSettings(const nlohmann::json& settings) {

@@ -4,7 +4,8 @@
 //
 //   PostProcessingChain chain(targets);   // targets: the renderer's layers (RendererTargets)
 //   renderer.SetPostProcessing(&chain);   // Render calls ApplyLayerPasses per framebuffer
-//   sceneSystem.SetSettingsSink(&chain);  // each scene's settings replace the pass lists
+//   chain.ApplySceneSettings(document);   // a scene's settings replace the pass lists (the
+//                                         // scene system's applySceneSettings link)
 //
 // The pass lists come from the scene settings (render/post_processing/post_process_pass.h): list j
 // belongs to framebuffer j, which draws layer j + 1. The enabled passes of a list run in list
@@ -58,7 +59,7 @@
 
 #include <functional>
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -106,7 +107,7 @@ class PostProcessingChain final : public LayerPostProcessing {
   // window itself when the plan says so.
   bool ApplyLayerPasses(int framebufferIndex, Framebuffer& framebuffer, Shader& restoreShader,
                         bool composite) override;
-  void ResizeTargets() override;
+  void ResizeTargets(int width, int height) override;
   // The layer queries of render/post_processing/post_process_plan.h over the current pass lists.
   bool UsesLayer(int layer) const override;
   bool NeedsHiddenLayer(int layer) const override;

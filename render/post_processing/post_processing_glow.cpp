@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "render/gl/gl_context.h"
 #include "render/gl/gpu_binding_slots.h"
 #include "render/gl/shader.h"
 #include "render/post_processing/pass_drawing.h"
@@ -22,10 +21,7 @@ void FlorethChain::FitTargets(int width, int height, int radius) {
   FitScratch(rowSums, width, height + 2 * radius, ColorRange::High);
 }
 
-void FlorethChain::Resize() {
-  int width = 0;
-  int height = 0;
-  CurrentWindowFramebufferSize(width, height);
+void FlorethChain::Resize(int width, int height) {
   for (int level = 0; level < kLevels; ++level) {
     auto& slot = levels[static_cast<std::size_t>(level)];
     if (slot) slot->SetSize(std::max(width >> level, 1), std::max(height >> level, 1));

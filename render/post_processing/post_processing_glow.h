@@ -36,8 +36,8 @@ class FlorethChain {
   bool Apply(const PostProcessPass& pass, const Framebuffer& source, Framebuffer& target,
              Framebuffer& scratch, Shader& restoreShader, PostProcessTargets& targets,
              Result result);
-  // Level k takes the window's size divided by 2^k.
-  void Resize();
+  // Level k takes the window's framebuffer size (`width` x `height` pixels) divided by 2^k.
+  void Resize(int width, int height);
 
  private:
   // The levels at the source's size and the blur's targets for `radius`.

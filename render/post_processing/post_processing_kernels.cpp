@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/decs.h"
-#include "render/gl/gl_context.h"
 #include "render/gl/gpu_binding_slots.h"
 #include "render/gl/shader.h"
 #include "render/post_processing/pass_drawing.h"
@@ -101,10 +100,7 @@ void KernelPass::Edge(const PostProcessPass& pass, const Framebuffer& source, Fr
   state.Finish(restoreShader);
 }
 
-void KernelPass::ResizeToWindow() {
+void KernelPass::Resize(int width, int height) {
   if (!scratch) return;
-  int width = 0;
-  int height = 0;
-  CurrentWindowFramebufferSize(width, height);
   scratch->SetSize(std::max(width, 1), std::max(height, 1));
 }

@@ -42,8 +42,8 @@ class KernelPass {
                       std::optional<Framebuffer>& readCopy);
   void Edge(const PostProcessPass& pass, const Framebuffer& source, Framebuffer& target,
             Shader& restoreShader, PostProcessTargets& targets);
-  // The scratch target takes the window's size.
-  void ResizeToWindow();
+  // The scratch target takes the window's framebuffer size (`width` x `height` pixels).
+  void Resize(int width, int height);
 
  private:
   std::optional<Framebuffer> scratch;

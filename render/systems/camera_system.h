@@ -94,6 +94,7 @@ class CameraSystem : public BaseSystem {
   const Camera* CameraOfLastUpdate(int layer) const;
 
   void SetLinks(CameraSystemLinks value) { links = std::move(value); }
+  const CameraSystemLinks& Links() const { return links; }
   // The links that are not set.
   std::vector<std::string> MissingLinks() const override;
 

@@ -21,6 +21,7 @@
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
 #include "render/gl/framebuffer.h"
+#include "render/gl/gpu_binding_slots.h"
 #include "render/gl/instanced_mesh.h"
 #include "render/renderer.h"
 #include "render/resource_cache.h"
@@ -215,14 +216,14 @@ void SpriteTextLayerCanvas::Begin() {
 
 void SpriteTextLayerCanvas::Draw(int fontTexture, std::span<const SpriteCharacter> characters) {
   if (!open || fontTexture < 0) return;
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + texture_units::kSpriteTextFont));
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(fontTexture));
   if (characters.empty() || !shader.IsLinked()) return;
   const auto count = static_cast<std::int32_t>(
       std::min<std::size_t>(characters.size(), std::numeric_limits<std::int32_t>::max()));
 
   shader.Use();
-  shader.SetInt("fontTexture", 0);
+  shader.SetInt("fontTexture", texture_units::kSpriteTextFont);
   if (characterQuads == nullptr) {
     characterQuads = std::make_unique<InstancedMesh>(
         kQuadVertices, 4, 5 * sizeof(float), kQuadIndices, 6, QuadAttributeSizes(),

@@ -62,6 +62,7 @@
 #include "tests/support/fake_loading.h"
 #include "tests/support/temp_folder.h"
 #include "tween/action_list_system.h"
+#include "ui/rml_event_handler.h"
 #include "ui/rml_system.h"
 #include "ui/screens/game_hud.h"
 #include "ui/screens/menu_manager.h"
@@ -306,6 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "'class LuaScriptSystem' has no link 'input'"},
         EmptiedLink{"MenuDocuments", WithoutSystemLink<MenuManager>(&MenuManagerLinks::documents),
                     "'class MenuManager' has no link 'documents'"},
+        EmptiedLink{"CameraWindowSize",
+                    WithoutSystemLink<CameraSystem>(&CameraSystemLinks::windowSize),
+                    "'class CameraSystem' has no link 'windowSize'"},
+        EmptiedLink{"CameraSceneView",
+                    WithoutSystemLink<CameraSystem>(&CameraSystemLinks::orthographic),
+                    "'class CameraSystem' has no link 'orthographic'"},
+        EmptiedLink{"EventHandlerContext",
+                    WithoutSystemLink<RMLEventHandler>(&RMLEventHandlerLinks::context),
+                    "'class RMLEventHandler' has no link 'context'"},
         EmptiedLink{"MenuEventHandler",
                     WithoutSystemLink<MenuManager>(&MenuManagerLinks::eventHandler),
                     "'class MenuManager' has no link 'eventHandler'"}),

@@ -16,6 +16,7 @@
 #include "render/renderer.h"
 #include "render/resource_cache.h"
 #include "tests/render/render_test_scene.h"
+#include "tests/support/gl_test_environment.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ TEST_F(GrassSystemGlTest, PressersFlattenNearbyCellsWhichRecoverOverTime) {
 
 TEST_F(GrassSystemGlTest, DrawingGivesTheRenderersCullingBack) {
   testing::internal::CaptureStdout();
-  auto renderer = std::make_unique<Renderer>(*cache);
+  auto renderer = std::make_unique<Renderer>(*cache, testing_support::kTestWindowWidth,
+                                             testing_support::kTestWindowHeight);
   testing::internal::GetCapturedStdout();
   MakeMap(DensityMap("white", {true}), {});
   Post("scene_load test");

@@ -8,6 +8,7 @@
 #include "components/tilemap.h"
 #include "components/transform.h"
 #include "components/wind_emitter.h"
+#include "render/gl/gpu_binding_slots.h"
 #include "tests/render/render_test_scene.h"
 
 namespace {
@@ -38,7 +39,7 @@ class WindSystemTest : public testing_support::RenderTestScene {
 
 TEST_F(WindSystemTest, InitPublishesTheWindValuesAndMessagesSteerThem) {
   EXPECT_EQ(decs->globalUniforms.ints.at("windDensity"), 4);
-  EXPECT_EQ(decs->globalUniforms.ints.at("windNoiseMap"), 0);
+  EXPECT_EQ(decs->globalUniforms.ints.at("windNoiseMap"), texture_units::kWindNoise);
   EXPECT_FLOAT_EQ(decs->globalUniforms.floats.at("windPerlinScrollSpeed"), 0.05f);
   EXPECT_FLOAT_EQ(decs->globalUniforms.floats.at("maxWindSpeed"), 1.0f);
   EXPECT_FLOAT_EQ(WindDirection().x, 0.05f * 0.4472136f);

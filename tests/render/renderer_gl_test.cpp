@@ -55,7 +55,7 @@ class RendererGlTest : public testing_support::RenderTestScene {
     glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
     testing::internal::CaptureStdout();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    renderer = std::make_unique<Renderer>(*cache);
+    renderer = std::make_unique<Renderer>(*cache, kTestWindowWidth, kTestWindowHeight);
     quad = cache->GetMesh(kQuadMesh);
     otherMesh = cache->GetMesh(kOtherMesh);
     unlit = cache->GetMaterial(kUnlitMaterial);
@@ -265,7 +265,7 @@ class NeedsOneHiddenLayer final : public LayerPostProcessing {
  public:
   explicit NeedsOneHiddenLayer(int layer) : layer(layer) {}
   bool ApplyLayerPasses(int, Framebuffer&, Shader&, bool) override { return false; }
-  void ResizeTargets() override {}
+  void ResizeTargets(int, int) override {}
   bool UsesLayer(int) const override { return false; }
   bool NeedsHighRange(int) const override { return false; }
   bool NeedsHiddenLayer(int hidden) const override { return hidden == layer; }
@@ -455,7 +455,7 @@ TEST_F(RendererGlTest, FramesWhileTheWindowHasNoAreaAreSkippedAndTheirDrawsWait)
   Frame();
   EXPECT_EQ(renderer->FrameStatistics().drawCalls, 0u);
 
-  renderer->LayerFramebuffer(2).FitWindow();
+  renderer->LayerFramebuffer(2).FitWindow(kTestWindowWidth, kTestWindowHeight);
   const Image frame = Frame();
   EXPECT_EQ(renderer->FrameStatistics().drawCalls, 1u);
   EXPECT_EQ(renderer->FrameStatistics().instancesSaved, 0);
@@ -526,7 +526,7 @@ TEST(RendererGlLoading, WithoutLoadableEntryPointsConstructionFails) {
   GLFWwindow* window = glfwGetCurrentContext();
   glfwMakeContextCurrent(nullptr);
   ResourceCache cache(std::make_unique<RecordingGpuBackend>());
-  EXPECT_THROW(Renderer{cache}, std::runtime_error);
+  EXPECT_THROW((Renderer{cache, kTestWindowWidth, kTestWindowHeight}), std::runtime_error);
   glfwMakeContextCurrent(window);
   // The failed load left the loader half empty; the rest of the binary needs it whole.
   ASSERT_NE(gladLoadGL(glfwGetProcAddress), 0);
@@ -540,7 +540,7 @@ class RenderContextGlTest : public testing_support::EngineFixture {};
 TEST_F(RenderContextGlTest, ItsObjectsAreTheOnlyOnesAndGoWithIt) {
   EXPECT_FALSE(ResourceCache::HasInstance());
   testing::internal::CaptureStdout();
-  auto context = std::make_unique<RenderContext>();
+  auto context = std::make_unique<RenderContext>(kTestWindowWidth, kTestWindowHeight);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(&ResourceCache::Instance(), &context->Resources());
   EXPECT_EQ(&Renderer::Instance(), &context->GetRenderer());

@@ -39,7 +39,7 @@ class UiRenderInterfaceGlTest : public testing_support::RenderTestScene {
     glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
     testing::internal::CaptureStdout();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    renderer = std::make_unique<Renderer>(*cache);
+    renderer = std::make_unique<Renderer>(*cache, kTestWindowWidth, kTestWindowHeight);
     cameras = systems->RegisterSystem<CameraSystem>();
     CameraSystemLinks window;
     window.windowSize = [](int& width, int& height) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,7 +309,7 @@ TEST_F(SceneSystemTest, SettingsAreReadForTheFirstSceneOnlyFromTheGraphicsModesF
   scenes->PushScene("./GAME/Scenes/delta.json", "delta");
   EXPECT_THAT(testing::internal::GetCapturedStderr(),
               HasSubstr("scene settings 'GAME/Scenes/Settings/Noir/delta.json' not read"));
-  EXPECT_EQ(scenes->sceneSettings.value("marker", ""), "beta noir");
+  EXPECT_EQ(scenes->sceneSettings->value("marker", ""), "beta noir");
   EXPECT_EQ(sink.events.size(), 2u);
 
   RecordingSink lateSink;

@@ -10,7 +10,7 @@
 //   LoadContext watched{myResources, loading.sounds, loading.documents, loading.prefabs};
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "components/prefab_cache.h"

@@ -19,9 +19,10 @@ void BaseMenu::SetDocument(Rml::ElementDocument* value) {
   DocumentChanged();
 }
 
-void BaseMenu::LoadDocument(Rml::Context* context, std::shared_ptr<RMLEventHandler> handler) {
+void BaseMenu::LoadDocument(Rml::Context* context,
+                            const std::shared_ptr<RMLEventHandler>& handler) {
   if (context == nullptr) return;
-  eventHandler = std::move(handler);
+  eventHandler = handler;
   if (document != nullptr || !HasHost()) return;
   SetDocument(host.getOrLoadDocument(DocumentPath(documentFileName)));
   if (document == nullptr) return;

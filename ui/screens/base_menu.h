@@ -50,9 +50,10 @@ class BaseMenu {
 
   void SetDocumentHost(MenuDocumentHost value) { host = std::move(value); }
 
-  // Keeps the handler; loads the document once (a second call only replaces the handler).
-  // Nothing happens without a context.
-  virtual void LoadDocument(Rml::Context* context, std::shared_ptr<RMLEventHandler> handler);
+  // Keeps the handler (weakly: the engine owns it, and a menu wires nothing once it is gone);
+  // loads the document once (a second call only replaces the handler). Nothing happens without
+  // a context.
+  virtual void LoadDocument(Rml::Context* context, const std::shared_ptr<RMLEventHandler>& handler);
   virtual void Show();
   virtual void Hide();
   // dt in seconds.
@@ -79,7 +80,9 @@ class BaseMenu {
   virtual void DocumentChanged() {}
 
   Rml::ElementDocument* document = nullptr;  // owned by the document library
-  std::shared_ptr<RMLEventHandler> eventHandler;
+  // The event handler the document's elements are wired to, held while wiring; null once the
+  // engine has let go of it.
+  std::shared_ptr<RMLEventHandler> EventHandler() const { return eventHandler.lock(); }
   std::string documentFileName;
 
  private:
@@ -87,4 +90,5 @@ class BaseMenu {
   void SetDocument(Rml::ElementDocument* value);
 
   MenuDocumentHost host;
+  std::weak_ptr<RMLEventHandler> eventHandler;
 };

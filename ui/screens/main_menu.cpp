@@ -118,6 +118,7 @@ double MainMenu::SteadySeconds() const {
 // Construction of the event table, show and update
 
 void MainMenu::RegisterEventHandlers() {
+  const std::shared_ptr<RMLEventHandler> eventHandler = EventHandler();
   if (document == nullptr || !eventHandler) return;
   scramble.SetWord("play-button", "start");
   scramble.SetWord("credits-button", "diary");

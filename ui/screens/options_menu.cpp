@@ -47,6 +47,7 @@ bool OptionsMenu::DocumentVisible() const { return document != nullptr && docume
 std::string OptionsMenu::Post(const std::string& text) { return PostMenuMessage(text); }
 
 void OptionsMenu::RegisterEventHandlers() {
+  const std::shared_ptr<RMLEventHandler> eventHandler = EventHandler();
   if (document == nullptr || eventHandler == nullptr) return;
   RMLEventHandler* handler = eventHandler.get();
   ListenToMenuElement(handler, document, "back-button", "click", [this](Rml::Event&) { Back(); });

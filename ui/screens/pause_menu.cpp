@@ -27,6 +27,7 @@ bool PauseMenu::DocumentVisible() const { return document != nullptr && document
 void PauseMenu::PlayHoverSound() { PostMenuMessage(kHoverSound); }
 
 void PauseMenu::RegisterEventHandlers() {
+  const std::shared_ptr<RMLEventHandler> eventHandler = EventHandler();
   if (document == nullptr || eventHandler == nullptr) return;
   for (const Caption& caption : kCaptions) scramble.SetWord(caption.id, caption.text);
   for (const char* id : kButtons) BuildLetterSpans(id);

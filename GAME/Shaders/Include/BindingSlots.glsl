@@ -1,5 +1,5 @@
 // The shader storage buffer binding points, one per buffer; the same numbers as
-// render/gpu_binding_slots.h, which a test holds them to.
+// render/gl/gpu_binding_slots.h, which a test holds them to.
 #define WIND_EMITTERS_SLOT 0
 #define GRASS_DISABLED_TILES_SLOT 1
 #define GRASS_BLADES_SLOT 2

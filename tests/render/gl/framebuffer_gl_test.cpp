@@ -45,17 +45,18 @@ TEST(Framebuffer, RecordedAndAllocatedSizes) {
        8, true},
       {"no size records 1 x 1", [] { return std::make_unique<Framebuffer>(0, 0); },
        [](Framebuffer&) {}, 1, 1, true},
-      {"the window's size", [] { return std::make_unique<Framebuffer>(); }, [](Framebuffer&) {},
-       kTestWindowWidth, kTestWindowHeight, false},
+      {"the window's size",
+       [] { return std::make_unique<Framebuffer>(Framebuffer::FollowingWindow(24, 12)); },
+       [](Framebuffer&) {}, 24, 12, false},
       {"a fixed size ignores the window", [] { return std::make_unique<Framebuffer>(16, 8); },
-       [](Framebuffer& framebuffer) { framebuffer.FitWindow(); }, 16, 8, true},
-      {"one that follows the window takes its size again",
-       [] { return std::make_unique<Framebuffer>(); },
+       [](Framebuffer& framebuffer) { framebuffer.FitWindow(40, 20); }, 16, 8, true},
+      {"one that follows the window takes the size it is given, not the GL window's",
+       [] { return std::make_unique<Framebuffer>(Framebuffer::FollowingWindow(24, 12)); },
        [](Framebuffer& framebuffer) {
          framebuffer.SetSize(8, 4);
-         framebuffer.FitWindow();
+         framebuffer.FitWindow(40, 20);
        },
-       kTestWindowWidth, kTestWindowHeight, false},
+       40, 20, false},
       {"a new size reallocates both textures", [] { return std::make_unique<Framebuffer>(16, 8); },
        [](Framebuffer& framebuffer) { framebuffer.SetSize(32, 16); }, 32, 16, true},
   };
@@ -83,7 +84,7 @@ TEST(Framebuffer, ColourRangeAndDepthAreAsAsked) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     return format;
   };
-  Framebuffer layer;
+  Framebuffer layer = Framebuffer::FollowingWindow(kTestWindowWidth, kTestWindowHeight);
   EXPECT_EQ(internalFormat(layer.ColorTexture()), GL_RGBA16F);
   EXPECT_TRUE(layer.HasDepth());
   layer.SetColorRange(ColorRange::Low);
@@ -120,7 +121,7 @@ class FramebufferDraw : public testing::Test {
 };
 
 TEST_F(FramebufferDraw, DrawsItsColourOrItsDepthTextureOverWhatIsBound) {
-  Framebuffer source;
+  Framebuffer source = Framebuffer::FollowingWindow(kTestWindowWidth, kTestWindowHeight);
   source.Bind();
   glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
   glClearDepth(0.25);

@@ -1,6 +1,7 @@
 // The storage buffer slots named in C++ and in GLSL: the shaders' include defines the same
 // numbers as render/gl/gpu_binding_slots.h, every buffer has its own slot, and no shader binds a
-// storage buffer by a bare number or by a name the header does not know.
+// storage buffer by a bare number or by a name the header does not know. The game's code
+// activates texture units by the header's names only.
 
 #include "render/gl/gpu_binding_slots.h"
 
@@ -66,6 +67,28 @@ TEST(GpuBindingSlots, ShadersBindStorageBuffersByName) {
   }
   // The grass and wind shaders declare a storage buffer on every slot between them.
   EXPECT_GE(bindings, static_cast<int>(names.size()));
+}
+
+// A unit chosen by a bare number is one the header does not know of, so nothing keeps another
+// pass from reading the texture left there or binding its own over it.
+TEST(GpuBindingSlots, CodeActivatesTextureUnitsByName) {
+  const std::regex bareUnit(R"(glActiveTexture\s*\(\s*(static_cast<GLenum>\s*\(\s*)?)"
+                            R"(GL_TEXTURE(\d+\s*\)|0\s*\+\s*\d))");
+  int files = 0;
+  for (const char* folder : {"app", "audio", "components", "engine", "gameplay", "os", "physics",
+                             "platform", "render", "rml", "scene", "scripting", "tween", "ui"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      ++files;
+      const std::string text = Read(entry.path());
+      for (auto match = std::sregex_iterator(text.begin(), text.end(), bareUnit);
+           match != std::sregex_iterator(); ++match) {
+        ADD_FAILURE() << entry.path().string() << " activates " << (*match)[0]
+                      << ": name the unit in texture_units";
+      }
+    }
+  }
+  EXPECT_GT(files, 0) << "the tests run from the source root";
 }
 
 }  // namespace

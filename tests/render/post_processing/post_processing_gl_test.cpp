@@ -478,7 +478,8 @@ class RendererPostProcessingGlTest : public testing_support::EngineFixture {
     glViewport(0, 0, testing_support::kTestWindowWidth, testing_support::kTestWindowHeight);
     testing::internal::CaptureStdout();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    renderer = std::make_unique<Renderer>(*cache);
+    renderer = std::make_unique<Renderer>(*cache, testing_support::kTestWindowWidth,
+                                          testing_support::kTestWindowHeight);
     testing::internal::GetCapturedStdout();
     targets = std::make_unique<RendererTargets>(*renderer);
     chain = std::make_unique<PostProcessingChain>(*targets, *cache);

@@ -105,7 +105,7 @@ class TextGlTest : public testing_support::RenderTestScene {
     glViewport(0, 0, kTestWindowWidth, kTestWindowHeight);
     testing::internal::CaptureStdout();
     cache = std::make_unique<ResourceCache>(MakeGlBackend());
-    renderer = std::make_unique<Renderer>(*cache);
+    renderer = std::make_unique<Renderer>(*cache, kTestWindowWidth, kTestWindowHeight);
     EngineLinks links;
     links.renderFrame = [frame = renderer.get()] { frame->RenderFrame(); };
     decs->SetLinks(std::move(links));

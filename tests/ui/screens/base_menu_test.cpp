@@ -16,7 +16,7 @@ class CountingMenu : public BaseMenu {
  public:
   using BaseMenu::BaseMenu;
   void RegisterEventHandlers() override { ++registrations; }
-  const std::shared_ptr<RMLEventHandler>& Handler() const { return eventHandler; }
+  std::shared_ptr<RMLEventHandler> Handler() const { return EventHandler(); }
   int registrations = 0;
   int changes = 0;
 
@@ -67,6 +67,20 @@ TEST_F(BaseMenuTest, LoadsOnceHiddenAndASecondCallOnlyReplacesTheHandler) {
   twin.SetDocumentHost(host->Host());
   twin.LoadDocument(context, nullptr);
   EXPECT_EQ(twin.Document(), menu.Document());
+}
+
+// The engine owns the handler: a menu does not keep it, with its listener on the documents'
+// elements, alive after the engine let go of it, and wires nothing to it afterwards.
+TEST_F(BaseMenuTest, TheHandlerGoesWhenTheEngineLetsGoOfIt) {
+  CountingMenu menu("main_hud.rml");
+  menu.SetDocumentHost(host->Host());
+  auto handler = std::make_shared<RMLEventHandler>();
+  const std::weak_ptr<RMLEventHandler> watched = handler;
+  menu.LoadDocument(context, handler);
+  EXPECT_EQ(menu.Handler(), handler);
+  handler.reset();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(menu.Handler(), nullptr);
 }
 
 TEST_F(BaseMenuTest, MissingDocumentOrHostLeavesEverythingUndone) {

@@ -20,6 +20,7 @@
 // Plain-text data files are read with TextScanner (engine/text_scanner.h), not through here.
 
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -82,6 +83,11 @@ inline nlohmann::json CopyJsonDocument(const JsonFile& source) { return source.d
 // save, the temporary files of earlier saves to the same path whose process was killed are
 // removed.
 void WriteFileAtomically(std::string_view path, std::string_view contents);
+
+// The same for contents written in pieces, so that a large file is never held in memory whole:
+// `write` puts the contents into the open temporary file and returns false when a write failed
+// (errno saying why). An exception from `write` removes the temporary file and passes on.
+void WriteFileAtomically(std::string_view path, const std::function<bool(std::FILE*)>& write);
 
 // Renames the file at the normalized `path` to "<path>.bad" (replacing an older one), so that
 // a file the game cannot read is kept for the player instead of being overwritten. Returns the

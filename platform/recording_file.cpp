@@ -33,7 +33,7 @@ constexpr std::size_t kValuesPerFrame = static_cast<std::size_t>(kGameActionCoun
 // A file is read, and text written, in pieces of this size.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-// The written form of a frame takes at least this many bytes (an idle frame takes 1,071), so a
+// The written form of a frame takes at least this many bytes (an idle frame takes 1,099), so a
 // written file of N bytes holds at most N / 1,000 frames: room for them is reserved up front
 // instead of growing the list by copies. Pages reserved beyond the frames read are never touched.
 constexpr std::uint64_t kFewestBytesPerWrittenFrame = 1000;

@@ -404,12 +404,14 @@ void WireWeather(WeatherSystem& weather, const std::shared_ptr<SceneSystem>& sce
   weather.SetLinks(std::move(links));
 }
 
-// The documents' animations and transitions run on the engine's clock, so a test that moves
-// that clock sees them where the game's time says.
-class EngineClockDocumentTime final : public Rml::SystemInterface {
+// The documents' animations and transitions run on the engine's update time: they stand still
+// while no update runs ("decs_set_ups 0"), move by exactly the fixed steps while input is
+// recorded or replayed, and do not follow the time scale. Updates go on while the game is
+// paused, so the pause menu keeps moving.
+class EngineUpdateDocumentTime final : public Rml::SystemInterface {
  public:
-  explicit EngineClockDocumentTime(const DECS& decs) : decs(decs) {}
-  double GetElapsedTime() override { return decs.Clock().Now(); }
+  explicit EngineUpdateDocumentTime(const DECS& decs) : decs(decs) {}
+  double GetElapsedTime() override { return decs.GetElapsedTime(); }
 
  private:
   const DECS& decs;
@@ -470,7 +472,7 @@ void WireDocuments(DECS& decs, RenderContext& context, const SystemManager& syst
         WhileAlive(menus, static_cast<Rml::ElementDocument*>(nullptr),
                    [](MenuManager& system) { return system.OpenMenuDocument(); });
   }
-  auto documentTime = std::make_shared<EngineClockDocumentTime>(decs);
+  auto documentTime = std::make_shared<EngineUpdateDocumentTime>(decs);
   links.renderInterface = ui.get();
   links.documentClock = documentTime.get();
   documents->SetLinks(std::move(links));

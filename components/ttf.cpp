@@ -13,6 +13,7 @@
 #include "engine/resource_provider.h"
 #include "engine/whole_file.h"
 #include "os/file_path.h"
+#include "os/file_stamp.h"
 
 namespace {
 
@@ -101,10 +102,16 @@ bool TTF::LoadFont(ResourceProvider& resources) {
     _fontSize = clamped;
   }
   const std::string name = AtlasName();
+
+  // A font file that failed is not read again until it changes: a broken font of tens of MiB
+  // would otherwise be read and parsed on every update. The stamp is taken before the read, so
+  // a file changed while it is read is read again next time.
+  const os::FileStamp stamp = os::StampFile(_fontFilePath);
+  if (reportedFailure == name && failedFontStamp == stamp) return false;
+  failedFontStamp.reset();
   const bool cached = resources.HasTexture(name);
 
-  // A font that keeps failing is retried, but its failure is reported once until the font's
-  // path or size changes.
+  // The failure of a font is reported once until the font's path or size changes.
   const bool report = reportedFailure != name;
   const auto fail = [&](const char* line, const std::string& detail, FT_Error error) {
     if (report) {
@@ -113,6 +120,7 @@ bool TTF::LoadFont(ResourceProvider& resources) {
                   error, FreeTypeErrorText(error));
     }
     reportedFailure = name;
+    failedFontStamp = stamp;
     return false;
   };
 
@@ -127,12 +135,16 @@ bool TTF::LoadFont(ResourceProvider& resources) {
                   DescribeWholeFileRead(read, kMaxFontFileBytes).c_str());
     }
     reportedFailure = name;
+    failedFontStamp = stamp;
     return false;
   }
   FreeTypeSession freeType;
   if (const FT_Error error = FT_Init_FreeType(&freeType.library); error != 0) {
     freeType.library = nullptr;
-    return fail("ERROR::FREETYPE: Could not init FreeType Library\n", "library not started", error);
+    fail("ERROR::FREETYPE: Could not init FreeType Library\n", "library not started", error);
+    // Not the file's fault (FreeType had no memory): the next update tries again.
+    failedFontStamp.reset();
+    return false;
   }
   if (const FT_Error error =
           FT_New_Memory_Face(freeType.library, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
@@ -148,6 +160,7 @@ bool TTF::LoadFont(ResourceProvider& resources) {
                 "no size of " + std::to_string(pixelSize) + " px", error);
   }
   reportedFailure.clear();
+  failedFontStamp.reset();
 
   // A new face replaces the metrics of the old one.
   glyphs.clear();

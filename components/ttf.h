@@ -11,14 +11,18 @@
 // Failures print FreeType's line ("ERROR::FREETYPE: Could not init FreeType Library",
 // "ERROR::FREETYPE: Failed to load font") followed by a line naming the font and what
 // FreeType's error code means; a font that keeps failing is reported once until its path or
-// size changes.
+// size changes. A font file that failed is not read again until it changes on disk (its size,
+// modification time or identity, os/file_stamp.h) or the path or size asked for changes, so a
+// broken font costs one read, not one a frame, and a repaired one is still picked up.
 
 #include <glm/glm.hpp>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "components/base_component.h"
 #include "engine/type_name.h"
+#include "os/file_stamp.h"
 
 class ResourceProvider;
 
@@ -42,8 +46,9 @@ class TTF : public BaseComponent {
 
   // Builds the atlas and the glyph map (above); true when the font could be opened. Rewrites
   // `_fontFilePath` in normalized form and `_fontSize` clamped. Failures are reported and leave
-  // the glyph map and the atlas members as they were. The atlas texture is made by (or, when
-  // cached under AtlasName, taken from) the resources.
+  // the glyph map and the atlas members as they were; while the font file and AtlasName stay
+  // as they were at the failure, later calls fail at once without reading the file. The atlas
+  // texture is made by (or, when cached under AtlasName, taken from) the resources.
   bool LoadFont(ResourceProvider& resources);
 
   // The texture name of the atlas: the font path followed by the size printed with "%f".
@@ -70,5 +75,9 @@ class TTF : public BaseComponent {
   // AtlasName of the font whose failure LoadFont reported last; the same font failing again
   // is not reported again. Empty after a load succeeds.
   std::string reportedFailure;
+  // The stamp the font file had when reading it failed; a load of the same AtlasName is not
+  // tried again while the file keeps this stamp. Empty when the next load must try (a failure
+  // that was not the file's, or none).
+  std::optional<os::FileStamp> failedFontStamp;
 };
 DECLARE_TYPE_NAME(class, TTF);

@@ -8,11 +8,12 @@
 
 void ImageFile::Release::operator()(std::uint8_t* data) const { stbi_image_free(data); }
 
-bool ImageFile::Load(const std::string& path, bool flipRows) {
+bool ImageFile::Load(const std::string& path, bool flipRows, std::int64_t maxPixels) {
   pixels.reset();
   width = 0;
   height = 0;
   error.clear();
+  overPixelAllowance = false;
   const auto fail = [&](const std::string& reason) {
     error = path + ": " + reason;
     return false;
@@ -40,6 +41,13 @@ bool ImageFile::Load(const std::string& path, bool flipRows) {
     return fail("claims a size of " + std::to_string(claimedWidth) + " x " +
                 std::to_string(claimedHeight) + " pixels; at most " + std::to_string(kMaxSide) +
                 " each way and " + std::to_string(kMaxPixels) + " pixels are accepted");
+  }
+  if (const std::int64_t claimedPixels = std::int64_t{claimedWidth} * std::int64_t{claimedHeight};
+      claimedPixels > maxPixels) {
+    overPixelAllowance = true;
+    return fail(std::to_string(claimedWidth) + " x " + std::to_string(claimedHeight) +
+                " pixels are more than the " +
+                std::to_string(std::max<std::int64_t>(maxPixels, 0)) + " there is room for");
   }
 
   int decodedWidth = 0;

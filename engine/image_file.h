@@ -29,8 +29,10 @@ class ImageFile {
   static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
   // Decodes the file at `path` (used as given), replacing what the object held. False, with
-  // Error() set and no pixels, when the file cannot be read or decoded or is too large.
-  bool Load(const std::string& path, bool flipRows);
+  // Error() set and no pixels, when the file cannot be read or decoded or is too large. A caller
+  // with less room than kMaxPixels passes its own `maxPixels`: a larger image is refused from
+  // its header, before its pixels are decoded, with OverPixelAllowance() true.
+  bool Load(const std::string& path, bool flipRows, std::int64_t maxPixels = kMaxPixels);
 
   int Width() const { return width; }
   int Height() const { return height; }
@@ -41,6 +43,9 @@ class ImageFile {
   }
   // "<path>: <reason>" of the last failed Load; empty after a success.
   const std::string& Error() const { return error; }
+  // Whether the last Load refused an image, within the limits above, for having more pixels
+  // than its `maxPixels`.
+  bool OverPixelAllowance() const { return overPixelAllowance; }
 
  private:
   struct Release {
@@ -50,4 +55,5 @@ class ImageFile {
   int width = 0;
   int height = 0;
   std::string error;
+  bool overPixelAllowance = false;
 };

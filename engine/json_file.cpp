@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,12 +95,39 @@ std::optional<std::string> NestingProblem(std::string_view text) {
   return std::nullopt;
 }
 
+// "<path><suffix>" for the first file kept aside, "<path>.<number><suffix>" for the others.
+std::string AsideName(const std::string& path, int number, std::string_view suffix) {
+  return (number == 1 ? path : path + "." + std::to_string(number)) + std::string(suffix);
+}
+
+// Renames `from` to `to` unless something exists at `to` (then false with errno EEXIST). Where
+// the file system cannot rename without replacing, the name is looked at first, which leaves a
+// moment in which another process could take it.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 nlohmann::json ParseWithoutComments(std::string_view text) {
   return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true,
                                /*ignore_comments=*/false);
 }
 
 }  // namespace
+
+FileWriteError::FileWriteError(std::string step, std::string path, std::string reason)
+    : std::runtime_error(step + ": " + path + " (" + reason + ")"),
+      step(std::move(step)),
+      path(std::move(path)),
+      reason(std::move(reason)) {}
 
 JsonFile::JsonFile(JsonFile&& other) noexcept
     : file(std::exchange(other.file, nullptr)), document(std::move(other.document)) {}
@@ -194,15 +222,14 @@ void WriteFileAtomically(std::string_view targetPath,
     if (file == nullptr && errno != EEXIST) break;
   }
   if (file == nullptr) {
-    throw std::runtime_error("Unable to open file for writing: " + path + " (" + ErrorText(errno) +
-                             ")");
+    throw FileWriteError("Unable to open file for writing", path, ErrorText(errno));
   }
 
-  auto fail = [&](const char* what) {
+  auto fail = [&](const char* step) {
     const int error = errno;
     if (file != nullptr) std::fclose(file);
     std::remove(temporaryPath.c_str());
-    throw std::runtime_error(what + path + " (" + ErrorText(error) + ")");
+    throw FileWriteError(step, path, ErrorText(error));
   };
 
   bool written = false;
@@ -214,22 +241,41 @@ void WriteFileAtomically(std::string_view targetPath,
     throw;
   }
   if (!written || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
-    fail("Unable to write file: ");
+    fail("Unable to write file");
   }
   const int closed = std::fclose(file);
   file = nullptr;
-  if (closed != 0) fail("Unable to write file: ");
-  if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) fail("Unable to replace file: ");
+  if (closed != 0) fail("Unable to write file");
+  if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) fail("Unable to replace file");
   SyncFolderOf(path);
   RemoveStaleTemporaryFiles(path);
 }
 
+std::string FreeAsidePath(std::string_view targetPath, std::string_view suffix) {
+  const std::string path = os::NormalizePath(targetPath);
+  for (int number = 1; number <= kMaxFilesKeptAside; ++number) {
+    const std::string candidate = AsideName(path, number, suffix);
+    // lstat: a dangling link takes its name as much as a file does.
+    struct stat status {};
+    if (::lstat(candidate.c_str(), &status) == 0) continue;
+    return errno == ENOENT ? candidate : std::string();
+  }
+  return {};
+}
+
 std::string KeepFileAside(std::string_view targetPath) {
   const std::string path = os::NormalizePath(targetPath);
-  const std::string aside = path + ".bad";
-  if (std::rename(path.c_str(), aside.c_str()) != 0) {
-    throw std::runtime_error("Unable to keep file aside: " + path + " (" + ErrorText(errno) + ")");
+  const auto fail = [&path](const std::string& reason) {
+    throw std::runtime_error("Unable to keep file aside: " + path + " (" + reason + ")");
+  };
+  for (int number = 1; number <= kMaxFilesKeptAside; ++number) {
+    const std::string aside = AsideName(path, number, ".bad");
+    if (RenameWithoutReplacing(path, aside)) {
+      SyncFolderOf(path);
+      return aside;
+    }
+    if (errno != EEXIST) fail(ErrorText(errno));
   }
-  SyncFolderOf(path);
-  return aside;
+  fail("the " + std::to_string(kMaxFilesKeptAside) + " names for files kept aside are taken");
+  return {};
 }

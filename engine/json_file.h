@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -74,22 +75,54 @@ void SaveJsonFile(const JsonFile& source, std::string& path);
 // A copy of the loaded document, for readers that keep the JSON value itself.
 inline nlohmann::json CopyJsonDocument(const JsonFile& source) { return source.document; }
 
+// What WriteFileAtomically throws: the step that failed ("Unable to open file for writing",
+// "Unable to write file" or "Unable to replace file"), the path and the reason (the system's
+// text for the error), joined in what() as "<step>: <path> (<reason>)". A caller that wrote the
+// file on behalf of another names that other file with the same step and reason.
+class FileWriteError : public std::runtime_error {
+ public:
+  FileWriteError(std::string step, std::string path, std::string reason);
+  const std::string& Step() const { return step; }
+  const std::string& Path() const { return path; }
+  const std::string& Reason() const { return reason; }
+
+ private:
+  std::string step;
+  std::string path;
+  std::string reason;
+};
+
 // Replaces the file at the normalized `path` with `contents` in one step: writes a temporary
 // file beside it, flushes it to disk and renames it over the target. On failure throws
-// std::runtime_error ("Unable to open file for writing: <path>" when the temporary file cannot
-// be created; "Unable to write file: <path> (<reason>)" or "Unable to replace file: <path>
-// (<reason>)" later), removes the temporary file and leaves the target untouched. A temporary
-// file of the same name left over from an earlier run is never reused; after a successful
-// save, the temporary files of earlier saves to the same path whose process was killed are
-// removed.
+// FileWriteError ("Unable to open file for writing: <path> (<reason>)" when the temporary file
+// cannot be created; "Unable to write file: <path> (<reason>)" or "Unable to replace file:
+// <path> (<reason>)" later), removes the temporary file and leaves the target untouched. A
+// temporary file of the same name left over from an earlier run is never reused; after a
+// successful save, the temporary files of earlier saves to the same path whose process was
+// killed are removed.
 void WriteFileAtomically(std::string_view path, std::string_view contents);
 
 // The same for contents written in pieces, so that a large file is never held in memory whole:
 // `write` puts the contents into the open temporary file and returns false when a write failed
-// (errno saying why). An exception from `write` removes the temporary file and passes on.
+// (errno saying why; FileWriteError "Unable to write file"). An exception from `write` removes
+// the temporary file and passes on.
 void WriteFileAtomically(std::string_view path, const std::function<bool(std::FILE*)>& write);
 
-// Renames the file at the normalized `path` to "<path>.bad" (replacing an older one), so that
-// a file the game cannot read is kept for the player instead of being overwritten. Returns the
-// new path; throws std::runtime_error "Unable to keep file aside: <path> (<reason>)".
+// How many files are kept aside beside one path at most, for each suffix: "<path><suffix>" and
+// "<path>.2<suffix>" to "<path>.100<suffix>".
+constexpr int kMaxFilesKeptAside = 100;
+
+// The first of "<path><suffix>", "<path>.2<suffix>", ..., "<path>.100<suffix>" (`path`
+// normalized) at which nothing exists, not even a dangling symbolic link; empty when every one
+// of them is taken or cannot be looked at.
+std::string FreeAsidePath(std::string_view path, std::string_view suffix);
+
+// Renames the file at the normalized `path` to the first free one of "<path>.bad",
+// "<path>.2.bad", ..., "<path>.100.bad", so that a file the game cannot read is kept for the
+// player instead of being overwritten. A file kept aside earlier is never replaced: the rename
+// refuses a name that is taken (even one taken between the look and the rename) and the next
+// name is tried. Returns the new path. Throws std::runtime_error "Unable to keep file aside:
+// <path> (<reason>)" when the rename fails, and "Unable to keep file aside: <path> (the 100
+// names for files kept aside are taken)" once every name is taken; the file then stays where it
+// is, and the caller must not replace it.
 std::string KeepFileAside(std::string_view path);

@@ -9,8 +9,10 @@
 //
 // The bindings come from GetSaveDataFolder() + "/Controls.json", which is copied from
 // "./GAME/Settings/DefaultControls.json" on the first start. A player's copy that cannot be
-// read, or is not a controls document, is kept aside as "Controls.json.bad" and the defaults
-// are copied and bound again, with a line saying so. When the defaults cannot be copied or
+// read, or is not a controls document, is kept aside as "Controls.json.bad" (or the next free
+// "Controls.json.N.bad": one kept earlier is never replaced, KeepFileAside) and the defaults
+// are copied and bound again, with a line saying so; when no name is free it is left as it is
+// and nothing is bound. When the defaults cannot be copied or
 // read either, every action stays unbound (the game runs, nothing responds) and it says so.
 //
 // Recording and playback (a developer feature, see input_recording.h): the constructor looks in

@@ -75,6 +75,25 @@ bool IsSettingsKey(const std::string& key) {
   return false;
 }
 
+// The file holds the settings and nothing else: saving writes only those, so a file grown by
+// keys of another version or by hand never grows past what the next start reads back. One line
+// says how many keys the next save drops, naming the first (cut short: a key may be any text).
+void ReportKeysNotWrittenBack(const nlohmann::json& document, const std::string& path) {
+  std::size_t count = 0;
+  std::string first;
+  for (const auto& [key, value] : document.items()) {
+    if (IsSettingsKey(key)) continue;
+    if (count++ == 0) first = key;
+  }
+  if (count == 0) return;
+  constexpr std::size_t kShownKeyBytes = 40;
+  if (first.size() > kShownKeyBytes) first = first.substr(0, kShownKeyBytes) + "...";
+  std::printf(
+      "SettingsSystem : '%s' holds %zu key%s that the game does not use (the first \"%s\"); "
+      "the next save writes the settings alone\n",
+      path.c_str(), count, count == 1 ? "" : "s", first.c_str());
+}
+
 // A window needs at least one pixel each way: a smaller stored size takes the default.
 void KeepWindowSizeUsable(const std::string& path, const char* key, int fallback, int& value) {
   if (value >= 1) return;
@@ -118,7 +137,6 @@ void SettingsSystem::LoadSettings() {
   IsOrthographic = true;
   GraphicsQuality = 2;
   unreadableFile = false;
-  otherKeys = nlohmann::json::object();
 
   std::string path;
   nlohmann::json document;
@@ -145,10 +163,7 @@ void SettingsSystem::LoadSettings() {
     unreadableFile = !document.is_null();
     return;
   }
-  // Keys of other versions of the game are written back as they were.
-  for (const auto& [key, value] : document.items()) {
-    if (!IsSettingsKey(key)) otherKeys[key] = value;
-  }
+  ReportKeysNotWrittenBack(document, path);
 
   for (const IntKey& key : kIntKeys) {
     ReadInt(document, path, key.key, key.fallback, key.fromBoolean, this->*key.member);
@@ -181,8 +196,7 @@ bool SettingsSystem::SaveSettings() {
   if (const auto muteState = links.muteState.lock()) MuteAudio = muteState->IsMuted() ? 1 : 0;
 
   JsonFile file;
-  file.document = otherKeys.is_object() ? otherKeys : nlohmann::json::object();
-  file.document.update({
+  file.document = nlohmann::json::object({
       {"Fullscreen", Fullscreen},
       {"WindowedResolution.X", WindowedResolution.x},
       {"WindowedResolution.Y", WindowedResolution.y},

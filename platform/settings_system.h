@@ -15,14 +15,16 @@
 // file that cannot be read or parsed gives every default and a line on standard error. A window
 // size below 1 takes its default with a line naming the key.
 //
-// Saving keeps what the player had: keys the game does not know are written back as read, and
-// a file that could not be read (or is not an object) is renamed to "settings.json.bad" before
-// the first save replaces it.
+// Saving writes the nine keys above and nothing else: keys the game does not know are dropped,
+// with one line on standard output when the file is read (so a file the game wrote is always
+// one it reads back). A file that could not be read (or is not an object) is renamed aside
+// before the first save replaces it, to "settings.json.bad" or, when that is taken, the next
+// free "settings.json.N.bad" (KeepFileAside); when none is free the save fails and the file
+// stays as it is.
 
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,8 +84,6 @@ class SettingsSystem : public BaseSystem {
  private:
   // The file existed but could not be read; it is kept aside at the next save.
   bool unreadableFile = false;
-  // Keys of the file that are not settings of this game, written back on save.
-  nlohmann::json otherKeys = nlohmann::json::object();
   SettingsSystemLinks links;
 };
 DECLARE_TYPE_NAME(class, SettingsSystem);

@@ -2,8 +2,10 @@
 
 #include <glad/gl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/json_file.h"
@@ -23,9 +25,15 @@ const Mesh& EmptyMesh() {
   return mesh;
 }
 
+std::uint64_t TextureBytesOf(int width, int height) {
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+         ResourceCache::kTextureBytesPerPixel;
+}
+
 }  // namespace
 
-ResourceCache::ResourceCache(std::unique_ptr<GpuBackend> backend) : backend(std::move(backend)) {}
+ResourceCache::ResourceCache(std::unique_ptr<GpuBackend> backend, std::uint64_t textureByteBudget)
+    : backend(std::move(backend)), textureByteBudget(textureByteBudget) {}
 
 ResourceCache::~ResourceCache() { ClearAll(); }
 
@@ -147,11 +155,26 @@ Shader* ResourceCache::GetShaderById(int program) const {
 
 // Textures ----------------------------------------------------------------------------------
 
-int ResourceCache::StoreTexture(std::string key, const TextureImage& image,
+int ResourceCache::StoreTexture(std::string key, const TexturePixels& image,
                                 const TextureSampling& sampling) {
   const unsigned int id = backend->CreateTexture(image, sampling);
   textures[std::move(key)] = CachedTexture{id, sampling, image.width, image.height};
+  textureBytes += TextureBytesOf(image.width, image.height);
   return static_cast<int>(id);
+}
+
+std::int64_t ResourceCache::PixelsLeftInBudget() const {
+  const std::uint64_t left =
+      textureBytes < textureByteBudget ? textureByteBudget - textureBytes : 0;
+  return static_cast<std::int64_t>(left / kTextureBytesPerPixel);
+}
+
+std::string ResourceCache::BudgetNote() const {
+  const std::uint64_t left =
+      textureBytes < textureByteBudget ? textureByteBudget - textureBytes : 0;
+  return " in the texture budget (" + std::to_string(textureByteBudget) +
+         " bytes for all textures at " + std::to_string(kTextureBytesPerPixel) +
+         " a pixel, decoded and on the GPU; " + std::to_string(left) + " left)";
 }
 
 int ResourceCache::GetTexture(const std::string& path, int minFilter, int magFilter, int wrap) {
@@ -160,8 +183,13 @@ int ResourceCache::GetTexture(const std::string& path, int minFilter, int magFil
   if (const auto found = textures.find(key); found != textures.end()) {
     return static_cast<int>(found->second.id);
   }
-  const TextureImage image = DecodeTextureFile(key);
-  return StoreTexture(std::move(key), image, {minFilter, magFilter, wrap});
+  // The decoded pixels go to the GPU as they are and are freed right after.
+  ImageFile decoded;
+  if (!DecodeTextureFile(key, decoded, PixelsLeftInBudget(), BudgetNote())) {
+    return StoreTexture(std::move(key), PlaceholderTexture().View(), {minFilter, magFilter, wrap});
+  }
+  return StoreTexture(std::move(key), {decoded.Width(), decoded.Height(), decoded.Pixels()},
+                      {minFilter, magFilter, wrap});
 }
 
 int ResourceCache::CreateTexture(int width, int height, const std::uint8_t* pixels,
@@ -171,20 +199,24 @@ int ResourceCache::CreateTexture(int width, int height, const std::uint8_t* pixe
   if (const auto found = textures.find(key); found != textures.end()) {
     return static_cast<int>(found->second.id);
   }
-  TextureImage image;
+  const TextureSampling sampling{minFilter, magFilter, GL_REPEAT};
   if (pixels == nullptr || width < 1 || height < 1 || width > kMaxTextureSize ||
       height > kMaxTextureSize) {
     std::printf(
         "Texture : %s: %s %dx%d is not a texture of 1 to %d pixels a side; using a 1x1 "
         "placeholder\n",
         key.c_str(), pixels == nullptr ? "no pixels for" : "size", width, height, kMaxTextureSize);
-    image = PlaceholderTexture();
-  } else {
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    return StoreTexture(std::move(key), PlaceholderTexture().View(), sampling);
   }
-  return StoreTexture(std::move(key), image, {minFilter, magFilter, GL_REPEAT});
+  if (std::int64_t{width} * std::int64_t{height} > PixelsLeftInBudget()) {
+    std::printf(
+        "Texture : %s: %d x %d pixels are more than the %lld there is room for%s; using a "
+        "1x1 placeholder\n",
+        key.c_str(), width, height, static_cast<long long>(PixelsLeftInBudget()),
+        BudgetNote().c_str());
+    return StoreTexture(std::move(key), PlaceholderTexture().View(), sampling);
+  }
+  return StoreTexture(std::move(key), {width, height, pixels}, sampling);
 }
 
 int ResourceCache::CreateTexture(int width, int height, const std::uint8_t* pixels,
@@ -205,6 +237,7 @@ void ResourceCache::DeleteTexture(int texture) {
   for (auto entry = textures.begin(); entry != textures.end(); ++entry) {
     if (static_cast<int>(entry->second.id) == texture) {
       backend->DeleteTexture(entry->second.id);
+      textureBytes -= TextureBytesOf(entry->second.width, entry->second.height);
       textures.erase(entry);
       return;
     }
@@ -228,6 +261,7 @@ void ResourceCache::ClearMeshes() {
 void ResourceCache::ClearTextures() {
   for (const auto& [key, texture] : textures) backend->DeleteTexture(texture.id);
   textures.clear();
+  textureBytes = 0;
 }
 
 void ResourceCache::ClearShaders() {

@@ -29,6 +29,14 @@
 // game's cache belongs to the RenderContext; tests and tools may build one of their own on any
 // backend and hand it to what needs it.
 //
+// Texture memory: all cached textures together stay within a byte budget, on top of each
+// image's own size limit. A texture counts its width x height pixels at kTextureBytesPerPixel:
+// four bytes decoded (RGBA8, held while it is made) and eight on the GPU (RGBA16F). A texture
+// that would go past the budget, from a file or made from pixels, is refused before it is
+// decoded or copied: it becomes the 1x1 placeholder with a log line naming it and the budget.
+// Placeholders are always made, so the total can pass the budget by their 12 bytes each.
+// Deleting a texture gives its bytes back.
+//
 // GPU work goes through a GpuBackend: the GL one in the game, a recording one in tests. Handles
 // are invalid after a Clear. Clearing deletes GL objects, so it runs while the context exists:
 // at shutdown ClearAll (or the cache's destruction) comes before the window closes; a cache that is
@@ -62,7 +70,14 @@ struct CachedTexture {
 
 class ResourceCache final : public ResourceProvider {
  public:
-  explicit ResourceCache(std::unique_ptr<GpuBackend> backend);
+  // Bytes a texture pixel costs: RGBA8 decoded plus RGBA16F on the GPU.
+  static constexpr std::uint64_t kTextureBytesPerPixel = 4 + 8;
+  // The budget of all textures together: 1 GiB, room for one image at ImageFile's pixel limit
+  // (768 MiB) beside everything the game ships (tens of MiB).
+  static constexpr std::uint64_t kTextureByteBudget = std::uint64_t{1} << 30;
+
+  explicit ResourceCache(std::unique_ptr<GpuBackend> backend,
+                         std::uint64_t textureByteBudget = kTextureByteBudget);
   // Clears everything (see ClearAll).
   ~ResourceCache() override;
   ResourceCache(const ResourceCache&) = delete;
@@ -130,9 +145,15 @@ class ResourceCache final : public ResourceProvider {
   std::size_t MeshCount() const { return meshes.size(); }
   std::size_t ShaderCount() const { return shaders.size(); }
   std::size_t TextureCount() const { return textures.size(); }
+  // Bytes all cached textures take together (see Texture memory above), and the budget.
+  std::uint64_t TextureBytes() const { return textureBytes; }
+  std::uint64_t TextureByteBudget() const { return textureByteBudget; }
 
  private:
-  int StoreTexture(std::string key, const TextureImage& image, const TextureSampling& sampling);
+  int StoreTexture(std::string key, const TexturePixels& image, const TextureSampling& sampling);
+  // How many more pixels fit in the texture budget, and the words a refusal ends with.
+  std::int64_t PixelsLeftInBudget() const;
+  std::string BudgetNote() const;
   // Appends `mesh` under `key`, or an empty mesh when the context cannot draw it instanced.
   int StoreMesh(std::string key, Mesh mesh);
 
@@ -151,4 +172,6 @@ class ResourceCache final : public ResourceProvider {
   std::unordered_map<int, Shader*> shadersByProgram;
 
   std::unordered_map<std::string, CachedTexture> textures;
+  std::uint64_t textureByteBudget;
+  std::uint64_t textureBytes = 0;
 };

@@ -5,27 +5,23 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/image_file.h"
 #include "os/file_path.h"
 #include "render/resource_cache.h"
 
 TextureImage PlaceholderTexture() { return {1, 1, {255, 0, 255, 255}}; }
 
-TextureImage DecodeTextureFile(std::string_view path) {
+bool DecodeTextureFile(std::string_view path, ImageFile& image, std::int64_t maxPixels,
+                       std::string_view roomNote) {
   const std::string file = os::NormalizePath(path);
-  ImageFile decoded;
-  if (!decoded.Load(file, /*flipRows=*/true)) {
-    std::printf("Texture : %s; using a 1x1 placeholder\n", decoded.Error().c_str());
-    return PlaceholderTexture();
+  if (!image.Load(file, /*flipRows=*/true, maxPixels)) {
+    const std::string note = image.OverPixelAllowance() ? std::string(roomNote) : std::string();
+    std::printf("Texture : %s%s; using a 1x1 placeholder\n", image.Error().c_str(), note.c_str());
+    return false;
   }
-  if (decoded.Width() > kMaxTextureSize || decoded.Height() > kMaxTextureSize) {
+  if (image.Width() > kMaxTextureSize || image.Height() > kMaxTextureSize) {
     std::printf("Texture : %s: size %dx%d is outside 1 to %d; using a 1x1 placeholder\n",
-                file.c_str(), decoded.Width(), decoded.Height(), kMaxTextureSize);
-    return PlaceholderTexture();
+                file.c_str(), image.Width(), image.Height(), kMaxTextureSize);
+    return false;
   }
-  TextureImage image;
-  image.width = decoded.Width();
-  image.height = decoded.Height();
-  image.pixels.assign(decoded.Pixels(), decoded.Pixels() + decoded.ByteCount());
-  return image;
+  return true;
 }

@@ -317,7 +317,7 @@ Element* Element::InsertBefore(ElementPtr child, Element* adjacent) {
   if (raw->tag_ == "style" && owner_document_ != nullptr) {
     String text;
     for (auto& text_child : raw->children_) text += text_child->text_;
-    owner_document_->AddStyleSheetText(text, owner_document_->GetSourceURL());
+    owner_document_->AddStyleElementSheet(raw, text);
   }
   return raw;
 }
@@ -328,6 +328,10 @@ bool Element::RemoveChild(Element* child) {
   if (found == children_.end()) return false;
   ElementPtr removed = std::move(*found);
   children_.erase(found);
+  // A <style> element takes the rules it brought with it.
+  if (removed->tag_ == "style" && owner_document_ != nullptr) {
+    owner_document_->RemoveStyleElementSheet(removed.get());
+  }
   // The drawing order is rebuilt only when the document is laid out again; until then it must
   // not keep the removed child, which is freed after this update (a hidden document is not
   // laid out, and can be shown and drawn before its next layout).

@@ -48,6 +48,31 @@ void ElementDocument::AddStyleSheetText(const String& text, const String& source
   StyleSheet sheet;
   sheet.Parse(text, source, first_line);
   style_sheet_.Merge(sheet);
+  if (loaded_sheet_ != nullptr) {
+    // The run-time sheets stay last.
+    loaded_sheet_->Merge(sheet);
+    style_sheet_ = *loaded_sheet_;
+    for (const auto& [element, added] : element_sheets_) style_sheet_.Merge(added);
+  }
+  DirtyStyle();
+}
+
+void ElementDocument::AddStyleElementSheet(const Element* style, const String& text) {
+  StyleSheet sheet;
+  sheet.Parse(text, source_url_);
+  if (loaded_sheet_ == nullptr) loaded_sheet_ = std::make_unique<StyleSheet>(style_sheet_);
+  style_sheet_.Merge(sheet);
+  element_sheets_.emplace_back(style, std::move(sheet));
+  DirtyStyle();
+}
+
+void ElementDocument::RemoveStyleElementSheet(const Element* style) {
+  const auto removed =
+      std::erase_if(element_sheets_, [style](const auto& entry) { return entry.first == style; });
+  if (removed == 0) return;
+  style_sheet_ = *loaded_sheet_;
+  for (const auto& [element, added] : element_sheets_) style_sheet_.Merge(added);
+  if (element_sheets_.empty()) loaded_sheet_.reset();
   DirtyStyle();
 }
 

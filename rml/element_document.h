@@ -4,6 +4,10 @@
 // default sheet, then linked and inline sheets in document order). A loaded document starts
 // hidden.
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "rml/element.h"
 #include "rml/style_sheet.h"
 
@@ -24,8 +28,12 @@ class ElementDocument : public Element {
   ElementPtr CreateElement(const String& name);
 
   const StyleSheet& GetStyleSheet() const { return style_sheet_; }
-  // Adds RCSS text to the document's sheet (a <style> block, or at run time) and restyles.
+  // Adds RCSS text to the document's sheet (a <style> block while loading) and restyles.
   void AddStyleSheetText(const String& text, const String& source, int first_line = 1);
+  // A <style> element added at run time: its rules join the sheet, after the loaded ones,
+  // until the element is removed again, so elements that come and go leave nothing behind.
+  void AddStyleElementSheet(const Element* style, const String& text);
+  void RemoveStyleElementSheet(const Element* style);
   // Resolves a path written in this document (JoinPath of the system interface).
   String JoinPath(const String& path) const;
 
@@ -38,6 +46,10 @@ class ElementDocument : public Element {
   String source_url_;
   String title_;
   StyleSheet style_sheet_;
+  // While run-time style elements are in the document: the sheet without them, and theirs in
+  // the order they came.
+  std::unique_ptr<StyleSheet> loaded_sheet_;
+  std::vector<std::pair<const Element*, StyleSheet>> element_sheets_;
   bool layout_dirty_ = true;
   bool paint_dirty_ = false;  // some element needs new geometry, but no layout
   bool closed_ = false;

@@ -3,11 +3,12 @@
 
     GAME/Assets/Tilemaps/Level1Meadow.txt
         16 x 16 tiles: a wall ring (palette code 9) around a floor (code 1) with a few holes
-        (code 0, where no grass grows), a raised step and, in the far corner, the level exit
+        (code 0, where no grass grows), a raised step and, in the grass's clearing, the level exit
         (code 6, tile group 15: lowered by "level_reset", raised by "level_end"); heights 1.0
         on the walls, 0.6 on the step, 0 elsewhere
     GAME/Assets/Textures/Foliage/Level1GrassDensity.png
-        64 x 64 grey: dense grass everywhere but a round clearing and a worn path across
+        64 x 64 grey: dense grass everywhere but a round clearing, a worn path across and
+        the exit
     GAME/Assets/Textures/Foliage/Level1GrassHeight.png
         64 x 64 grey: taller grass towards the corners, with a slow ripple
 
@@ -26,7 +27,10 @@ SIDE = 16
 TEXTURE = 64
 HOLES = {(4, 5), (11, 9), (7, 12)}
 STEP = {(x, y) for x in range(10, 13) for y in range(3, 6)}
-EXIT = {(x, y) for x in range(2, 4) for y in range(1, 3)}
+# The exit lies in the grass's round clearing, on the left of the view near where the player
+# starts: nothing of the HUD is drawn there (its bar and score run along the top middle, the
+# hints down the right).
+EXIT = {(x, y) for x in range(5, 8) for y in range(10, 12)}
 EXIT_GROUP = 15
 
 
@@ -70,6 +74,8 @@ def grey_rows(value):
 
 
 def density(u, v):
+    if (int(u * SIDE), int(v * SIDE)) in EXIT:
+        return 0.0  # the exit's light shows through no grass
     clearing = math.hypot(u - 0.3, v - 0.65) / 0.14
     path = abs((v - 0.2) - 0.5 * u) / 0.04
     return min(1.0, max(0.0, clearing - 1.0) * 2.0, max(0.0, path - 1.0) * 0.8 + 0.2)

@@ -17,7 +17,7 @@ bool IsMipmapFilter(int filter) {
 
 class GlGpuBackend final : public GpuBackend {
  public:
-  unsigned int CreateTexture(const TextureImage& image, const TextureSampling& sampling) override {
+  unsigned int CreateTexture(const TexturePixels& image, const TextureSampling& sampling) override {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -30,7 +30,7 @@ class GlGpuBackend final : public GpuBackend {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, image.width, image.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.pixels.data());
+                 GL_UNSIGNED_BYTE, image.data);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     // A mipmap filter without mipmaps would leave the texture incomplete (it samples black).
     if (IsMipmapFilter(sampling.minFilter)) glGenerateMipmap(GL_TEXTURE_2D);

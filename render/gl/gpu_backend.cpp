@@ -2,10 +2,13 @@
 
 #include <utility>
 
-unsigned int RecordingGpuBackend::CreateTexture(const TextureImage& image,
+unsigned int RecordingGpuBackend::CreateTexture(const TexturePixels& image,
                                                 const TextureSampling& sampling) {
   const unsigned int texture = nextName++;
-  createdTextures.push_back({texture, image.width, image.height, image.pixels, sampling});
+  const std::size_t bytes =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+  createdTextures.push_back(
+      {texture, image.width, image.height, {image.data, image.data + bytes}, sampling});
   calls.push_back("CreateTexture " + std::to_string(texture));
   return texture;
 }

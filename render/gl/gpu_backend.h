@@ -17,11 +17,21 @@
 
 #include "render/gl/shader.h"
 
-// RGBA pixels, 8 bits per channel, rows from the bottom of the image up (the order GL expects).
+// RGBA pixels, 8 bits per channel, rows from the bottom of the image up (the order GL expects),
+// borrowed from their owner for one upload, so an image is never copied on its way to the GPU.
+struct TexturePixels {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* data = nullptr;  // width x height x 4 bytes
+};
+
+// The same, owned.
 struct TextureImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // width x height x 4 bytes
+
+  TexturePixels View() const { return {width, height, pixels.data()}; }
 };
 
 // Filters and wrap mode of a texture (GL enum values, as GL_NEAREST or GL_REPEAT).
@@ -59,7 +69,7 @@ class GpuBackend {
   virtual ~GpuBackend() = default;
 
   // Creates a 2D texture from `image` (16-bit float storage) and returns its GL name.
-  virtual unsigned int CreateTexture(const TextureImage& image,
+  virtual unsigned int CreateTexture(const TexturePixels& image,
                                      const TextureSampling& sampling) = 0;
   virtual void DeleteTexture(unsigned int texture) = 0;
 
@@ -86,7 +96,7 @@ class RecordingGpuBackend final : public GpuBackend {
     TextureSampling sampling;
   };
 
-  unsigned int CreateTexture(const TextureImage& image, const TextureSampling& sampling) override;
+  unsigned int CreateTexture(const TexturePixels& image, const TextureSampling& sampling) override;
   void DeleteTexture(unsigned int texture) override;
   BuiltShader BuildShader(const ShaderStagePaths& paths) override;
   void DestroyShader(BuiltShader shader) override;

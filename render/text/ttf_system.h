@@ -4,9 +4,10 @@
 // all glyphs of a layer into instanced draws, so a text costs no draw call of its own.
 //
 // Update builds the glyph atlas of every TTF whose `loaded` flag is 0 (TTF::LoadFont); a font
-// that fails is tried again on the next update, and its text is still queued with the atlas
-// members it has. Render publishes the global mat4 "UIProjection" (a 1920 x 1080 screen centred
-// on the origin) and queues the glyphs of each text, in ascending entity id, by `_alignment`:
+// that fails is tried again on a later update once its file has changed on disk (or its path or
+// size has), and its text is still queued with the atlas members it has. Render publishes the
+// global mat4 "UIProjection" (a 1920 x 1080 screen centred on the origin) and queues the glyphs of
+// each text, in ascending entity id, by `_alignment`:
 //   0  scene text on layer 1 (SCENE): line n sits n * _fontSize pixels below the first, the
 //      whole text placed by the Transform (position, rotation x, y, z in that order, scale with
 //      z flattened); diffuse `_color` with `_alpha` (below 1 the glyphs are sorted as

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "rml/rml.h"
 #include "rml/transform.h"
 #include "scene/scene_system.h"
+#include "tests/app/drawn_elements.h"
 #include "tests/app/running_game.h"
 #include "tests/support/temp_folder.h"
 #include "ui/rml_system.h"
@@ -313,9 +315,8 @@ struct Legibility {
 // narrow letter has no pair); the median of them all. A glow that blooms the letters into
 // their neighbours lights the gaps and lowers it; a text drawn in its background's colour has
 // nothing to stand out with.
-Legibility MeasureLegibility(const Picture& picture, const TextLineBox& line) {
-  const Colour background = ColourBeside(picture, line.box);
-  const Colour text = TextColour(*line.element, background);
+Legibility MeasureLegibility(const Picture& picture, const Rect& box, const Colour& background,
+                             const Colour& text) {
   float squared = 0.f;
   float difference = 0.f;
   for (int c = 0; c < 3; ++c) {
@@ -323,10 +324,10 @@ Legibility MeasureLegibility(const Picture& picture, const TextLineBox& line) {
     difference = std::max(difference, std::abs(text[c] - background[c]));
   }
   if (squared < 1.f) return {0.f, difference};
-  const int left = std::max(static_cast<int>(std::floor(line.box.left)), 0);
-  const int top = std::max(static_cast<int>(std::floor(line.box.top)), 0);
-  const int right = std::min(static_cast<int>(std::ceil(line.box.right)), picture.width);
-  const int bottom = std::min(static_cast<int>(std::ceil(line.box.bottom)), picture.height);
+  const int left = std::max(static_cast<int>(std::floor(box.left)), 0);
+  const int top = std::max(static_cast<int>(std::floor(box.top)), 0);
+  const int right = std::min(static_cast<int>(std::ceil(box.right)), picture.width);
+  const int bottom = std::min(static_cast<int>(std::ceil(box.bottom)), picture.height);
   auto share = [&](int x, int y) {
     const Colour pixel = PixelColour(picture, std::clamp(x, 0, picture.width - 1), y);
     float along = 0.f;
@@ -360,6 +361,11 @@ Legibility MeasureLegibility(const Picture& picture, const TextLineBox& line) {
   if (contrasts.empty()) return {0.f, difference};
   std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
   return {contrasts[contrasts.size() / 2], difference};
+}
+
+Legibility MeasureLegibility(const Picture& picture, const TextLineBox& line) {
+  const Colour background = ColourBeside(picture, line.box);
+  return MeasureLegibility(picture, line.box, background, TextColour(*line.element, background));
 }
 
 // The share of the difference between a line's own colour and its background's by which its
@@ -397,21 +403,15 @@ Rect BorderBox(const Rml::Element& element) {
 // The elements of a shown document that draw something of their own (a background, a border or
 // a decorator), with their boxes.
 void CollectDrawnBoxes(const Rml::Element& element, std::vector<DrawnBox>& boxes) {
+  if (!testing_support::IsDrawn(element)) return;
   const Rml::ComputedValues& values = element.GetComputedValues();
-  if (values.display == Rml::Style::Display::None ||
-      values.visibility == Rml::Style::Visibility::Hidden || element.GetOpacity() < 0.05f) {
-    return;
-  }
-  const bool border = std::any_of(std::begin(values.border_width), std::end(values.border_width),
-                                  [](float width) { return width > 0.f; });
   const bool decorated = !values.decorator.empty() && values.decorator != "none";
   // Letters drawn by a decorator are words (kept apart from other lines by the test above), and
   // the title's target cursor slides across the clan title by design: its ring is round and the
   // corners of its box are empty.
   const bool exempt =
       values.decorator.starts_with("text-shader") || element.IsClassSet("cursor-part");
-  if (element.GetParentNode() != nullptr && !exempt &&
-      (values.background_color.alpha > 0 || border || decorated)) {
+  if (element.GetParentNode() != nullptr && !exempt && testing_support::DrawsItsOwnBox(element)) {
     const Rect box = BorderBox(element);
     if (!box.Empty()) {
       boxes.push_back(
@@ -606,20 +606,27 @@ void SaveShot(const Picture& picture, const std::string& name) {
   }
 }
 
+// The main menu of the game as it starts, once its glow has faded in, with its document.
+void ShowTheMainMenu(testing_support::RunningGame& game, std::shared_ptr<MainMenu>& menu) {
+  ASSERT_TRUE(game.ShowScene("main_menu_scene"));
+  ASSERT_NO_FATAL_FAILURE(AwaitTheMenuGlow(game));
+  const auto menus = DECS::Instance().GetSystem<MenuManager>();
+  ASSERT_NE(menus, nullptr);
+  menu = std::dynamic_pointer_cast<MainMenu>(menus->GetMenu(MenuManager::kMainMenu));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->Document(), nullptr);
+}
+
 // The main menu with the pointer resting on each word button (START with no clan chosen turns
 // the three into "pick your clan"), once the letters have settled; then the options screen
 // without a toast and with each of its toasts, while the toast is opaque.
 TEST(DocumentText, TheMainMenusHoveredWordsAndTheOptionsToastsRead) {
   const PlayerFolder folder;
   testing_support::RunningGame game;
-  ASSERT_TRUE(game.ShowScene("main_menu_scene"));
-  ASSERT_NO_FATAL_FAILURE(AwaitTheMenuGlow(game));
+  std::shared_ptr<MainMenu> menu;
+  ASSERT_NO_FATAL_FAILURE(ShowTheMainMenu(game, menu));
   const auto menus = DECS::Instance().GetSystem<MenuManager>();
-  ASSERT_NE(menus, nullptr);
-  const auto menu = std::dynamic_pointer_cast<MainMenu>(menus->GetMenu(MenuManager::kMainMenu));
-  ASSERT_NE(menu, nullptr);
   Rml::ElementDocument* document = menu->Document();
-  ASSERT_NE(document, nullptr);
   GLFWwindow* window = glfwGetCurrentContext();
 
   for (const char* id : {"play-button", "credits-button", "exit-button"}) {
@@ -737,6 +744,119 @@ TEST(DocumentText, ThePausePanelsReadOverAHintThatDoesNotShowThroughThem) {
       }
     }
     EXPECT_LT(worst, 10) << "the hint reads through the pause panel";
+  }
+}
+
+// The box of the letters a "text-shader" decorator draws on `element`: the bounds of its
+// text's glyph quads in the element's font, placed as the decorator places them (at the left of
+// the padding box, the line centred from top to bottom, as the game's decorators all ask).
+// Empty when the element has no such decorator.
+Rect DecoratorLettersBox(const Rml::Element& element) {
+  const std::string& decorator = element.GetComputedValues().decorator;
+  const std::string prefix = "text-shader(";
+  Rml::FontEngineInterface* fonts = Rml::GetFontEngineInterface();
+  if (!decorator.starts_with(prefix) || element.GetFontFaceHandle() == 0 || fonts == nullptr) {
+    return {0.f, 0.f, 0.f, 0.f};
+  }
+  const std::size_t end = decorator.find(' ', prefix.size());
+  const std::string text = decorator.substr(prefix.size(), end - prefix.size());
+  const Rml::FontMetrics& metrics = fonts->GetFontMetrics(element.GetFontFaceHandle());
+  const Rml::Vector2f fill = element.GetBox().GetSize(Rml::BoxArea::Padding);
+  const Rml::Vector2f origin =
+      element.GetAbsoluteOffset(Rml::BoxArea::Padding) +
+      Rml::Vector2f{0.f, (fill.y - (metrics.ascent + metrics.descent)) * 0.5f + metrics.ascent};
+  Rml::TextShapingContext shaping;
+  shaping.letter_spacing = element.GetComputedValues().letter_spacing;
+  Rml::TexturedMeshList meshes;
+  fonts->GenerateString(*element.GetRenderManager(), element.GetFontFaceHandle(), 0, text, origin,
+                        Rml::ColourbPremultiplied(255, 255, 255, 255), 1.f, shaping, meshes);
+  Rect box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const Rml::TexturedMesh& mesh : meshes) {
+    for (const Rml::Vertex& vertex : mesh.mesh.vertices) {
+      const Rml::Vector2f point = ToContext(element, vertex.position);
+      box = {std::min(box.left, point.x), std::min(box.top, point.y), std::max(box.right, point.x),
+             std::max(box.bottom, point.y)};
+    }
+  }
+  return box;
+}
+
+// The colour letters drawn with a material take in the picture: of the pixels of their box, the
+// one that lies farther from `background` than all but a twentieth of them.
+Colour DrawnLetterColour(const Picture& picture, const Rect& box, const Colour& background) {
+  std::vector<std::pair<float, Colour>> pixels;
+  for (int y = std::max(static_cast<int>(box.top), 0);
+       y < std::min(static_cast<int>(std::ceil(box.bottom)), picture.height); ++y) {
+    for (int x = std::max(static_cast<int>(box.left), 0);
+         x < std::min(static_cast<int>(std::ceil(box.right)), picture.width); ++x) {
+      const Colour colour = PixelColour(picture, x, y);
+      float distance = 0.f;
+      for (int c = 0; c < 3; ++c)
+        distance += (colour[c] - background[c]) * (colour[c] - background[c]);
+      pixels.push_back({distance, colour});
+    }
+  }
+  if (pixels.empty()) return background;
+  const auto at = pixels.begin() + static_cast<std::ptrdiff_t>(pixels.size() * 19 / 20);
+  std::nth_element(pixels.begin(), at, pixels.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return at->second;
+}
+
+// How far, in the largest channel, letters drawn with a material must lie from what is drawn
+// beside them.
+constexpr float kLettersStandOut = 60.f;
+
+// A click on a clan's half chooses the clan: its name's letters are drawn by the "text-shader"
+// decorator with the clan's glowing material. Through a second of the material's shimmer (a
+// frame every tenth of a second) the letters read as the lines of text do: their strokes stand
+// out of their gaps, and their colour stands clear of the glow beside them.
+TEST(DocumentText, TheChosenClansNameReadsThroughEveryMomentOfItsGlow) {
+  const PlayerFolder folder;
+  testing_support::RunningGame game;
+  std::shared_ptr<MainMenu> menu;
+  ASSERT_NO_FATAL_FAILURE(ShowTheMainMenu(game, menu));
+  Rml::ElementDocument* document = menu->Document();
+  GLFWwindow* window = glfwGetCurrentContext();
+  struct Name {
+    const char* section;
+    const char* letters;
+    Clan clan;
+  };
+  for (const Name& name : {Name{"left-section", "normal-letter-3", Clan::Floreth},
+                           Name{"right-section", "normal-letter-1", Clan::Sundrel}}) {
+    SCOPED_TRACE(name.section);
+    Rml::ElementList words;
+    document->GetElementById(name.section)->GetElementsByClassName(words, "clan-word");
+    ASSERT_FALSE(words.empty());
+    const std::array<int, 4> word = PixelBox(*words.front());
+    const int x = (word[0] + word[2]) / 2;
+    const int y = (word[1] + word[3]) / 2;
+    testing_support::MovePointer(window, x, y);
+    game.Step();
+    testing_support::SendLeftButton(window, true, x, y);
+    game.Step();
+    testing_support::SendLeftButton(window, false, x, y);
+    game.Step();
+    ASSERT_EQ(menu->ChosenClan(), name.clan);
+    Rml::ElementList letters;
+    document->GetElementsByClassName(letters, name.letters);
+    ASSERT_FALSE(letters.empty());
+    for (int frame = 0; frame < 10; ++frame) {
+      game.Step();
+      const Rect box = DecoratorLettersBox(*letters.front());
+      ASSERT_FALSE(box.Empty()) << "no letters drawn by a decorator";
+      const Colour background = ColourBeside(game.picture, box);
+      const Colour text = DrawnLetterColour(game.picture, box, background);
+      const Legibility legibility = MeasureLegibility(game.picture, box, background, text);
+      if (frame % 5 == 0) {
+        SaveShot(game.picture, std::string("chosen ") + name.section + " " + std::to_string(frame));
+      }
+      EXPECT_GE(legibility.contrast, kLegibleShare) << "frame " << frame;
+      EXPECT_GE(legibility.difference, kLettersStandOut)
+          << "frame " << frame << ": letters " << text[0] << " " << text[1] << " " << text[2]
+          << " beside " << background[0] << " " << background[1] << " " << background[2];
+    }
   }
 }
 

@@ -1,7 +1,7 @@
-// The whole game on each level in each weather it can roll, in its 1280 x 720 window: every
-// weather's particles show over the level, and the first level's rain greys and darkens its
-// ground (floor tiles and grass) and its drops fall across the view. Around the map the level
-// draws nothing: the window stays black there.
+// The whole game on each level in each weather it can roll, in its 1280 x 720 window: each
+// prefab of every weather shows over the level on its own, and the first level's rain greys and
+// darkens its ground (floor tiles and grass) and its drops fall across the view. Around the map
+// the level draws nothing: the window stays black there.
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,31 @@ using testing_support::Image;
 // The scene of each level, 1..3.
 constexpr const char* kLevelScenes[] = {"level1_scene", "level2_scene", "final_boss_test_scene"};
 
-// Whether the weather's prefabs (particles and rain ambience) are made. Withheld, the level
-// still takes its weather's wind and background tone: only the particles are missing.
-enum class WeatherPrefabs { Spawned, Withheld };
+// Which of the weather's prefabs are made: every one, none, or one alone (at as many copies as
+// the weather spawns of it). With none, the level still takes its weather's wind and background
+// tone: only the particles are missing.
+struct Spawned {
+  static Spawned All() { return {true, ""}; }
+  static Spawned None() { return {false, ""}; }
+  static Spawned Only(const char* prefab) { return {false, prefab}; }
+  bool Makes(const std::string& prefab) const { return all || prefab == only; }
+  std::string Label() const { return all ? "" : only.empty() ? "_none" : "_" + only; }
+  bool all;
+  std::string only;
+};
 
-// Three frames of `level` in `weather`, 0.2 s apart, from one second after the level has faded
-// in. The level is reached by a scene change, as in a run, so the weather of its load applies.
-std::vector<Image> LevelFrames(int level, int weather,
-                               WeatherPrefabs prefabs = WeatherPrefabs::Spawned) {
+// The frames a run keeps: three 0.2 s apart from one second after the level has faded in (what a
+// player sees first, and all a slow machine has simulated some seconds in), and three 0.2 s apart
+// from eight seconds after the level was asked for (the game steps a tenth of a second at a
+// time, so eight seconds of play).
+struct LevelRun {
+  std::vector<Image> shown;
+  std::vector<Image> later;
+};
+
+// `level` in `weather`, reached by a scene change as in a run, so the weather of its load
+// applies.
+LevelRun RunLevel(int level, int weather, const Spawned& spawned = Spawned::All()) {
   testing_support::ScopedTempHome home;
   CreateUserFolders();
   std::ofstream(GetSaveDataFolder() + "/settings.json")
@@ -47,9 +64,11 @@ std::vector<Image> LevelFrames(int level, int weather,
   DECS::Instance().randomEngines.Seed(47, 47);
   const auto system = DECS::Instance().GetManager<SystemManager>()->GetSystem<WeatherSystem>();
   system->SetLevelWeather(level, weather);
-  if (prefabs == WeatherPrefabs::Withheld) {
+  if (!spawned.all) {
     WeatherSystemLinks links = system->Links();
-    links.instantiatePrefab = [](const std::string&) { return -1; };
+    links.instantiatePrefab = [spawned, make = links.instantiatePrefab](const std::string& prefab) {
+      return spawned.Makes(prefab) ? make(prefab) : -1;
+    };
     system->SetLinks(std::move(links));
   }
   EXPECT_TRUE(game.ShowScene("splash_scene"));
@@ -58,21 +77,30 @@ std::vector<Image> LevelFrames(int level, int weather,
                                                                  kLevelScenes[level - 1]);
   int passes = 0;
   while (game.SceneTimer() == 0.0f && passes++ < 50) game.Step();  // the fade out starts
+  const int asked = passes;
   while (game.SceneTimer() > 0.0f && passes++ < 100) game.Step();  // out, load, fade in
-  std::vector<Image> frames;
-  for (int pass = 1; pass <= 14; ++pass) {
-    game.Step();
-    if (pass >= 10 && pass % 2 == 0) frames.push_back(game.picture);
-  }
-  testing::internal::GetCapturedStdout();
   EXPECT_LT(passes, 100) << "the level never finished fading in";
+  LevelRun run;
+  const auto keep = [&game](std::vector<Image>& frames, int from) {
+    // Only the kept frames are drawn: the others' draws are dropped.
+    game.drawEvery = 1000000;
+    for (int pass = 1; pass < from; ++pass) game.Step();
+    game.drawEvery = 1;
+    for (int pass = 0; pass < 5; ++pass) {
+      game.Step();
+      if (pass % 2 == 0) frames.push_back(game.picture);
+    }
+  };
+  keep(run.shown, 10);
+  keep(run.later, std::max(1, 80 - (passes - asked) - 14));
+  testing::internal::GetCapturedStdout();
   if (const char* folder = std::getenv("KELVARIS_SCENE_SHOTS")) {
-    testing_support::SavePng(std::string(folder) + "/level" + std::to_string(level) + "_weather" +
-                                 std::to_string(weather) +
-                                 (prefabs == WeatherPrefabs::Withheld ? "_withheld" : "") + ".png",
-                             frames.back());
+    const std::string name = std::string(folder) + "/level" + std::to_string(level) + "_weather" +
+                             std::to_string(weather) + spawned.Label();
+    testing_support::SavePng(name + ".png", run.shown.back());
+    testing_support::SavePng(name + "_later.png", run.later.back());
   }
-  return frames;
+  return run;
 }
 
 // A rectangle of the 1280 x 720 frame, in pixels.
@@ -121,8 +149,8 @@ int RainPixels(const std::vector<Image>& frames, const Region& region) {
 }
 
 TEST(LevelWeather, RainGreysAndDarkensTheGroundAndItsDropsShow) {
-  const std::vector<Image> clear = LevelFrames(1, 0);
-  const std::vector<Image> rainy = LevelFrames(1, 3);
+  const std::vector<Image> clear = RunLevel(1, 0).shown;
+  const std::vector<Image> rainy = RunLevel(1, 3).shown;
   for (const Image& frame : {clear.back(), rainy.back()}) {
     ASSERT_EQ(frame.width, 1280);
     ASSERT_EQ(frame.height, 720);
@@ -138,40 +166,57 @@ TEST(LevelWeather, RainGreysAndDarkensTheGroundAndItsDropsShow) {
   EXPECT_EQ(RainPixels(clear, kBelowTheMap), 0) << "rain pixels below the map in clear weather";
 }
 
-// Pixels, summed over the frames, whose colour differs clearly from the same frame of `plain`.
+// Pixels, summed over the frames, whose colour moved by more than 12 % of full scale (the root
+// mean square of the three channels' differences) from the same frame of `plain`.
 int DifferingPixels(const std::vector<Image>& frames, const std::vector<Image>& plain) {
+  constexpr double kLimit = 0.12 * 255.0;
   int count = 0;
   for (std::size_t i = 0; i < frames.size() && i < plain.size(); ++i) {
     for (int y = 0; y < frames[i].height; ++y) {
       for (int x = 0; x < frames[i].width; ++x) {
         const auto a = frames[i].At(x, y);
         const auto b = plain[i].At(x, y);
-        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++count;
+        double squares = 0.0;
+        for (int c = 0; c < 3; ++c) squares += (a[c] - b[c]) * (a[c] - b[c]);
+        if (squares > 3.0 * kLimit * kLimit) ++count;
       }
     }
   }
   return count;
 }
 
-// Pixels over three frames that a weather's particles must change at least: a few dozen motes,
-// drops or lights across the view. With the random engines seeded alike, a weather whose
-// particles draw nothing visible changes fewer than 100 (a faint speck here and there).
-constexpr int kParticlePixelFloor = 400;
+// Pixels over three frames that each prefab of a weather must change on its own, both when the
+// level has just shown and eight seconds in: a few dozen motes, drops, splashes or lights across
+// the view. With the random engines seeded alike, a prefab that draws nothing visible changes
+// fewer than 100 (a faint speck here and there); the particle system draws its own random
+// numbers, so a prefab's count varies by about a third from run to run. Counted alone, so that
+// a prefab that shows little cannot hide behind the others of its weather.
+constexpr int kParticlePixelFloor = 1200;
 
 class EveryLevelWeather : public testing::TestWithParam<std::pair<int, int>> {};
 
-// The level in one weather against the same level, same weather and same draws, with none of
-// the weather's prefabs made: the pixels that differ are its particles'.
-TEST_P(EveryLevelWeather, ItsParticlesShowOverTheLevel) {
+// Each prefab of the weather made alone (the splashes at their number of copies) against the
+// same level, same weather and same draws with none of the weather's prefabs made: the pixels
+// that differ are that prefab's particles'.
+TEST_P(EveryLevelWeather, EachOfItsPrefabsShowsOverTheLevelOnItsOwn) {
   const auto [level, weather] = GetParam();
-  const std::vector<Image> plain = LevelFrames(level, weather, WeatherPrefabs::Withheld);
-  const std::vector<Image> frames = LevelFrames(level, weather);
-  ASSERT_EQ(frames.size(), 3u);
-  ASSERT_EQ(plain.size(), 3u);
-  const int particlePixels = DifferingPixels(frames, plain);
-  RecordProperty("particle_pixels", particlePixels);
-  EXPECT_GT(particlePixels, kParticlePixelFloor)
-      << "pixels of " << WeatherSystem::Row(level, weather).particles << " in level " << level;
+  const WeatherRow& row = WeatherSystem::Row(level, weather);
+  const LevelRun plain = RunLevel(level, weather, Spawned::None());
+  ASSERT_EQ(plain.shown.size(), 3u);
+  ASSERT_EQ(plain.later.size(), 3u);
+  for (const char* prefab : {row.particles, row.extra}) {
+    if (prefab == nullptr) continue;
+    SCOPED_TRACE(prefab);
+    const LevelRun alone = RunLevel(level, weather, Spawned::Only(prefab));
+    const int shown = DifferingPixels(alone.shown, plain.shown);
+    const int later = DifferingPixels(alone.later, plain.later);
+    RecordProperty(std::string(prefab) + "_shown", shown);
+    RecordProperty(std::string(prefab) + "_later", later);
+    EXPECT_GT(shown, kParticlePixelFloor)
+        << "pixels of " << prefab << " in level " << level << " one second after it showed";
+    EXPECT_GT(later, kParticlePixelFloor)
+        << "pixels of " << prefab << " in level " << level << " eight seconds in";
+  }
 }
 
 std::vector<std::pair<int, int>> EveryLevelAndWeather() {

@@ -701,6 +701,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "SystemsWithoutLinks", {Linked::kInput, Linked::kActions}, {}}),
     CaseName);
 
+// A link holds the system it reaches weakly: kept past the engine's shutdown (a copy held by
+// whatever outlives the engine), it keeps no system alive and answers as the system's absence
+// would.
+TEST_F(LinkSystemsTest, ALinkKeptPastTheEngineKeepsNoSystemAlive) {
+  Register({Linked::kRings, Linked::kInput, Linked::kActions, Linked::kScenes});
+  Link();
+  const RingSystemLinks links = rings->Links();
+  ASSERT_TRUE(links.sendRingTriggered && links.sendRingRange && links.currentSceneName);
+  const std::weak_ptr<InputSystem> input = systems->GetSystem<InputSystem>();
+  const std::weak_ptr<SceneSystem> scenes = systems->GetSystem<SceneSystem>();
+  testing::internal::CaptureStdout();
+  decs->Shutdown();
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(DECS::HasInstance());
+  EXPECT_TRUE(input.expired());
+  EXPECT_TRUE(scenes.expired());
+  EXPECT_FALSE(links.sendRingTriggered());
+  EXPECT_EQ(links.sendRingRange(), 0.0f);
+  EXPECT_EQ(links.currentSceneName(), "");
+}
+
 // The scene system is the prefab scenes of the load context it holds: prefabs made while the
 // game runs belong to its current scene.
 TEST_F(LinkSystemsTest, PrefabsMadeWhileTheGameRunsBelongToTheCurrentScene) {

@@ -1,10 +1,15 @@
 #include "components/ttf.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,6 +213,66 @@ TEST_F(TtfTest, AFontThatIsNotARegularFileIsRefusedWithoutBlocking) {
                                       "': font not opened: it is not a regular "
                                       "file\n"));
   }
+}
+
+// A font file that failed is not read again while it stays as it was: the broken file below has
+// the size of the real font, so writing the real bytes back in place and restoring the time
+// leaves it looking unchanged, and the load still fails without reading it. A repair that
+// changes the file's size or time is picked up by the next load.
+TEST_F(TtfTest, AFailedFontIsReadAgainOnlyWhenTheFileChanges) {
+  std::string fontBytes;
+  {
+    std::ifstream real(kFont, std::ios::binary);
+    fontBytes.assign(std::istreambuf_iterator<char>(real), {});
+  }
+  ASSERT_GT(fontBytes.size(), 4u);
+  std::string broken = fontBytes;
+  broken.replace(0, 4, "XXXX");
+
+  testing_support::TempFolder folder;
+  const std::filesystem::path font = folder.path / "Broken.ttf";
+  const auto write = [&](const std::string& bytes, long modifiedSeconds) {
+    std::ofstream(font, std::ios::binary | std::ios::trunc) << bytes;
+    const timespec times[2] = {{modifiedSeconds, 0}, {modifiedSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, font.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* repair;
+    std::string bytes;
+    long modifiedSeconds;
+    bool picksUp;
+  } cases[] = {
+      {"same bytes, same time", broken, 1000, false},
+      {"the real font, same size and time", fontBytes, 1000, false},
+      {"the real font, a new time", fontBytes, 2000, true},
+      {"the real font, a new size", fontBytes + "padding", 1000, true},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.repair);
+    write(broken, 1000);
+    TTF ttf;
+    ttf._fontFilePath = font.string();
+    ttf._fontSize = 12.0f;
+    std::string output;
+    ASSERT_FALSE(Load(ttf, output));
+    EXPECT_THAT(output, HasSubstr("font not opened"));
+
+    write(testCase.bytes, testCase.modifiedSeconds);
+    EXPECT_EQ(Load(ttf, output), testCase.picksUp);
+    EXPECT_EQ(output, "") << "reported once";
+    EXPECT_EQ(ttf.glyphs.size(), testCase.picksUp ? 96u : 0u);
+  }
+
+  // Another size of the same unchanged broken file is a font of its own: it is tried, and
+  // its failure reported.
+  write(broken, 1000);
+  TTF ttf;
+  ttf._fontFilePath = font.string();
+  std::string output;
+  ASSERT_FALSE(Load(ttf, output));
+  ttf._fontSize = 40.0f;
+  EXPECT_FALSE(Load(ttf, output));
+  EXPECT_THAT(output, HasSubstr("font not opened"));
 }
 
 TEST_F(TtfTest, ANewFaceReplacesTheGlyphMap) {

@@ -60,6 +60,36 @@ TEST(ImageFile, OverSizeHeadersAreRefusedBeforeDecodingAndNamed) {
   EXPECT_EQ(missing.Error().rfind(path + ": ", 0), 0u) << missing.Error();
 }
 
+// A caller's own pixel allowance refuses a larger image from its header (the claiming file has
+// no pixel data, so a decode would fail otherwise); an image within it loads.
+TEST(ImageFile, ImagesOverTheCallersPixelAllowanceAreRefusedFromTheirHeader) {
+  testing_support::TempFolder folder;
+  const std::string claiming =
+      WriteClaimingPng((folder.path / "claiming.png").string(), 8192, 8192);
+  const std::string small = (folder.path / "small.png").string();
+  const std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+  ASSERT_NE(stbi_write_png(small.c_str(), 4, 4, 4, pixels.data(), 4 * 4), 0);
+  const struct {
+    std::string path;
+    std::int64_t maxPixels;
+    bool loads;
+    const char* error;
+  } cases[] = {
+      {claiming, 1000, false, ": 8192 x 8192 pixels are more than the 1000 there is room for"},
+      {small, 15, false, ": 4 x 4 pixels are more than the 15 there is room for"},
+      {small, 0, false, ": 4 x 4 pixels are more than the 0 there is room for"},
+      {small, 16, true, ""},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.path + " within " + std::to_string(testCase.maxPixels));
+    ImageFile image;
+    EXPECT_EQ(image.Load(testCase.path, false, testCase.maxPixels), testCase.loads);
+    EXPECT_EQ(image.OverPixelAllowance(), !testCase.loads);
+    EXPECT_EQ(image.Error(), testCase.loads ? "" : testCase.path + testCase.error);
+    EXPECT_EQ(image.Pixels() != nullptr, testCase.loads);
+  }
+}
+
 // A texture path that names a FIFO (whose open would block until a writer came) or a device is
 // refused at once, naming the file; the load runs in a child with a bounded wait.
 TEST(ImageFile, APathThatIsNotARegularFileIsRefusedWithoutBlocking) {

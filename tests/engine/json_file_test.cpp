@@ -243,15 +243,35 @@ TEST(JsonFile, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
   }
 }
 
-TEST(JsonFile, KeepFileAsideRenamesTheFileBesideItself) {
+// Every file kept aside stays: a new one takes the next free name (a dangling link takes its
+// name too), and once every name is taken the file is left where it is.
+TEST(JsonFile, KeepFileAsideNeverReplacesAFileKeptEarlier) {
   testing_support::TempFolder folder;
   const std::filesystem::path broken = folder.path / "Controls.json";
   WriteBytes(broken, "{ broken");
-  WriteBytes(folder.path / "Controls.json.bad", "older");
   EXPECT_EQ(KeepFileAside(broken.string()), broken.string() + ".bad");
-  EXPECT_EQ(FolderEntries(folder.path), std::set<std::string>{"Controls.json.bad"});
-  EXPECT_EQ(ReadBytes(folder.path / "Controls.json.bad"), "{ broken");
   EXPECT_THROW(KeepFileAside(broken.string()), std::runtime_error) << "nothing left to keep";
+
+  std::filesystem::create_symlink("missing", folder.path / "Controls.json.2.bad");
+  WriteBytes(broken, "{ broken again");
+  EXPECT_EQ(KeepFileAside(broken.string()), broken.string() + ".3.bad");
+  EXPECT_EQ(ReadBytes(folder.path / "Controls.json.bad"), "{ broken");
+  EXPECT_EQ(ReadBytes(folder.path / "Controls.json.3.bad"), "{ broken again");
+  EXPECT_FALSE(std::filesystem::exists(broken));
+
+  for (int number = 4; number <= kMaxFilesKeptAside; ++number) {
+    WriteBytes(folder.path / ("Controls.json." + std::to_string(number) + ".bad"), "older");
+  }
+  WriteBytes(broken, "{ broken once more");
+  try {
+    KeepFileAside(broken.string());
+    ADD_FAILURE() << "kept aside with every name taken";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(error.what(), "Unable to keep file aside: " + broken.string() +
+                                " (the 100 names for files kept aside are taken)");
+  }
+  EXPECT_EQ(ReadBytes(broken), "{ broken once more");
+  EXPECT_EQ(ReadBytes(folder.path / "Controls.json.bad"), "{ broken");
 }
 
 TEST(JsonFile, WriteErrorKeepsTheExistingFile) {

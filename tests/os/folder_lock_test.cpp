@@ -80,4 +80,26 @@ TEST(FolderLock, ALockFileThatIsNotARegularFileLeavesTheLockUnheldWithoutWaiting
   }
 }
 
+// A lock file that is a symbolic link is not followed: the link could point anywhere (another
+// folder's lock, a file of the player's), and a dangling one would create its target.
+TEST(FolderLock, ALockFileThatIsASymbolicLinkIsNotFollowed) {
+  TempFolder folder;
+  const std::filesystem::path elsewhere = folder.path / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  const std::filesystem::path existing = elsewhere / "Kelvaris.lock";
+  const std::filesystem::path missing = elsewhere / "created.lock";
+  FolderLock held(existing.string());
+  ASSERT_EQ(held.State(), FolderLockState::kHeld) << held.Problem();
+  for (const std::filesystem::path& target : {existing, missing}) {
+    SCOPED_TRACE(target.string());
+    const std::string link = (folder.path / "Kelvaris.lock").string();
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+    const FolderLock lock(link);
+    EXPECT_EQ(lock.State(), FolderLockState::kUnsupported);
+    EXPECT_NE(lock.Problem().find(link), std::string::npos) << lock.Problem();
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "a dangling link's target is not created";
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "tests/support/bounded_run.h"
 #include "tests/support/temp_folder.h"
@@ -21,27 +23,41 @@ TEST(WholeFile, OnlyARegularFileWithinTheCeilingIsRead) {
   const std::filesystem::path fifo = folder.path / "settings.json";
   ASSERT_TRUE(testing_support::MakeFifo(fifo));
   std::ofstream(folder.path / "small.txt") << "twelve bytes";
+  std::ofstream(folder.path / "ceiling.txt") << std::string(100, 'x');
   std::ofstream(folder.path / "large.txt") << std::string(101, 'x');
+  // The default ceiling, 8 MiB, exactly and one byte past it (files with a hole: quick to make).
+  for (const auto& [name, size] : {std::pair{"8MiB.txt", 8388608}, {"8MiB+1.txt", 8388609}}) {
+    std::ofstream(folder.path / name).close();
+    std::filesystem::resize_file(folder.path / name, size);
+  }
   std::filesystem::create_directory(folder.path / "folder");
+  constexpr std::size_t kSmallCeiling = 100;
   const struct {
     std::string path;
+    std::size_t ceiling;
     WholeFileRead expected;
   } cases[] = {
-      {(folder.path / "small.txt").string(), WholeFileRead::kRead},
-      {(folder.path / "large.txt").string(), WholeFileRead::kTooLarge},
-      {fifo.string(), WholeFileRead::kNotRegular},
-      {"/dev/zero", WholeFileRead::kNotRegular},
-      {(folder.path / "folder").string(), WholeFileRead::kNotRegular},
-      {(folder.path / "missing.txt").string(), WholeFileRead::kNotOpened},
+      {(folder.path / "small.txt").string(), kSmallCeiling, WholeFileRead::kRead},
+      {(folder.path / "ceiling.txt").string(), kSmallCeiling, WholeFileRead::kRead},
+      {(folder.path / "large.txt").string(), kSmallCeiling, WholeFileRead::kTooLarge},
+      {(folder.path / "8MiB.txt").string(), os::kMaxWholeFileBytes, WholeFileRead::kRead},
+      {(folder.path / "8MiB+1.txt").string(), os::kMaxWholeFileBytes, WholeFileRead::kTooLarge},
+      {fifo.string(), kSmallCeiling, WholeFileRead::kNotRegular},
+      {"/dev/zero", kSmallCeiling, WholeFileRead::kNotRegular},
+      {(folder.path / "folder").string(), kSmallCeiling, WholeFileRead::kNotRegular},
+      {(folder.path / "missing.txt").string(), kSmallCeiling, WholeFileRead::kNotOpened},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.path);
+    std::string expected;  // the file's bytes when it is read, else nothing
+    if (testCase.expected == WholeFileRead::kRead) {
+      std::ifstream file(testCase.path, std::ios::binary);
+      expected.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     const auto run = testing_support::RunBounded([&] {
       std::string contents = "stale";
-      const WholeFileRead result = os::ReadWholeFile(testCase.path, contents, 100);
-      const bool contentsRight =
-          result == WholeFileRead::kRead ? contents == "twelve bytes" : contents.empty();
-      return contentsRight ? static_cast<int>(result) : 100;
+      const WholeFileRead result = os::ReadWholeFile(testCase.path, contents, testCase.ceiling);
+      return contents == expected ? static_cast<int>(result) : 100;
     });
     ASSERT_TRUE(run.ended) << "the read did not end";
     EXPECT_EQ(run.exitCode, static_cast<int>(testCase.expected));

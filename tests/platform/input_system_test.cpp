@@ -294,9 +294,13 @@ TEST_F(InputSystemTest, AnUnusableCopyIsKeptAsideAndTheDefaultsAreBoundAgain) {
       {"[1, 2]", "it has no \"Inputs\" array"},
       {"{\"Inputs\": " + std::string(100000, '['), "nested deeper than 256 levels"},
   };
+  // Each unusable copy is kept beside the ones kept before it, none replaced.
+  std::vector<std::string> kept;
   for (const auto& c : cases) {
     const std::string broken = c.text;
     SCOPED_TRACE(broken.substr(0, 20));
+    const std::string aside =
+        controls + (kept.empty() ? "" : "." + std::to_string(kept.size() + 1)) + ".bad";
     std::ofstream(controls) << broken;
     testing::internal::CaptureStderr();
     auto input = MakeInput();
@@ -307,13 +311,17 @@ TEST_F(InputSystemTest, AnUnusableCopyIsKeptAsideAndTheDefaultsAreBoundAgain) {
     const std::string told = "InputSystem : the controls file '" + controls + "' cannot be used (";
     ASSERT_NE(initOutput.find(told), std::string::npos) << initOutput;
     EXPECT_NE(initOutput.find(c.reason), std::string::npos) << initOutput;
-    EXPECT_NE(initOutput.find("); it is kept as '" + controls +
-                              ".bad' and the default controls are bound\n"),
-              std::string::npos)
+    EXPECT_NE(
+        initOutput.find("); it is kept as '" + aside + "' and the default controls are bound\n"),
+        std::string::npos)
         << initOutput;
     EXPECT_EQ(input->Bindings()[SEND_RING].size(), 1u) << "the default controls are bound";
-    std::ifstream aside(controls + ".bad");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), broken);
+    kept.push_back(broken);
+    for (std::size_t number = 1; number <= kept.size(); ++number) {
+      std::ifstream keptFile(controls + (number == 1 ? "" : "." + std::to_string(number)) + ".bad");
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(keptFile), {}) == kept[number - 1])
+          << "kept file " << number;
+    }
     EXPECT_TRUE(std::filesystem::exists(controls));
   }
 }

@@ -167,7 +167,9 @@ TEST_F(SettingsSystemTest, AFileThatIsNotARegularFileGivesTheDefaultsWithoutBloc
   }
 }
 
-TEST_F(SettingsSystemTest, SavingKeepsAnUnreadableFileAsideAndKeysOfOtherVersions) {
+TEST_F(SettingsSystemTest, SavingKeepsAnUnreadableFileAsideBesideOnesKeptBefore) {
+  const std::string older = SettingsSystem::SettingsPath() + ".bad";
+  std::ofstream(older) << "kept by an earlier start";
   WriteSettings("{ \"Fullscreen\": 0, ");
   testing::internal::CaptureStderr();
   settings->LoadSettings();
@@ -175,12 +177,16 @@ TEST_F(SettingsSystemTest, SavingKeepsAnUnreadableFileAsideAndKeysOfOtherVersion
   testing::internal::CaptureStdout();
   EXPECT_TRUE(settings->SaveSettings());
   const std::string log = testing::internal::GetCapturedStdout();
-  const std::string aside = SettingsSystem::SettingsPath() + ".bad";
+  const std::string aside = SettingsSystem::SettingsPath() + ".2.bad";
   EXPECT_NE(log.find("kept as '" + aside + "'"), std::string::npos) << log;
   std::ifstream keptFile(aside);
   std::stringstream kept;
   kept << keptFile.rdbuf();
   EXPECT_EQ(kept.str(), "{ \"Fullscreen\": 0, ");
+  std::ifstream olderFile(older);
+  std::stringstream olderText;
+  olderText << olderFile.rdbuf();
+  EXPECT_EQ(olderText.str(), "kept by an earlier start");
 
   // Only the first save replaces the unreadable file; later saves leave the kept one alone.
   std::filesystem::remove(aside);
@@ -188,18 +194,42 @@ TEST_F(SettingsSystemTest, SavingKeepsAnUnreadableFileAsideAndKeysOfOtherVersion
   EXPECT_TRUE(settings->SaveSettings());
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(std::filesystem::exists(aside));
+}
 
-  WriteSettings(R"({"GraphicsQuality": 1, "Language": "fr", "Volume": {"Music": 0.5}})");
-  SettingsSystem readable;
+// The file the game writes holds the nine settings alone, so the next start reads back what it
+// wrote: keys the game does not use are dropped with one line, however large they are (a 2.4 MB
+// file with a large array was saved pretty-printed past the size the game reads).
+TEST_F(SettingsSystemTest, SavingWritesTheSettingsAloneAndSaysWhichKeysItDrops) {
+  std::string manyZeros;
+  for (int element = 0; element < 1200000; ++element) manyZeros += "0,";
+  WriteSettings(R"({"GraphicsQuality": 1, "Language": "fr", "Volume": {"Music": 0.5}, "Later": [)" +
+                manyZeros + "0]}");
+  SettingsSystem loaded;
   testing::internal::CaptureStdout();
-  readable.LoadSettings();
-  EXPECT_TRUE(readable.SaveSettings());
+  loaded.LoadSettings();
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(log, HasSubstr("SettingsSystem : '" + SettingsSystem::SettingsPath() +
+                             "' holds 3 keys that the game does not use (the first \"Language\"); "
+                             "the next save writes the settings alone\n"));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(loaded.SaveSettings());
   testing::internal::GetCapturedStdout();
+
   const nlohmann::json saved = nlohmann::json::parse(ReadSettingsFile());
-  EXPECT_EQ(saved["Language"], "fr");
-  EXPECT_EQ(saved["Volume"]["Music"], 0.5);
-  EXPECT_EQ(saved["GraphicsQuality"], 1);
-  EXPECT_FALSE(std::filesystem::exists(aside));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : saved.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Fullscreen", "GraphicsMode", "GraphicsQuality",
+                                            "IsOrthographic", "MuteAudio", "WindowedPosition.X",
+                                            "WindowedPosition.Y", "WindowedResolution.X",
+                                            "WindowedResolution.Y"}));
+  SettingsSystem reloaded;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  reloaded.LoadSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::Not(HasSubstr("does not use")));
+  EXPECT_EQ(reloaded.GraphicsQuality, 1);
+  EXPECT_FALSE(std::filesystem::exists(SettingsSystem::SettingsPath() + ".bad"));
 }
 
 TEST_F(SettingsSystemTest, DeeplyNestedFileIsUnreadableAndKeptAsideOnSave) {

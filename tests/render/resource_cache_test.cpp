@@ -231,6 +231,71 @@ TEST_F(ResourceCacheTest, CreatesNamedTexturesOnceAndPlaceholdersForBadPixels) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
 }
 
+// All textures together stay within the budget: a texture that would pass it, from a file or
+// from pixels, becomes the placeholder with a line naming it and the budget, and deleting a
+// texture gives its bytes back. The budget here is 100 pixels.
+TEST(ResourceCacheBudget, TexturesPastTheByteBudgetBecomePlaceholders) {
+  constexpr std::uint64_t kPixel = ResourceCache::kTextureBytesPerPixel;
+  auto owned = std::make_unique<RecordingGpuBackend>();
+  RecordingGpuBackend& backend = *owned;
+  ResourceCache cache(std::move(owned), 100 * kPixel);
+  testing_support::TempFolder folder;
+  const auto png = [&](const std::string& name, int side) {
+    const std::string path = (folder.path / name).string();
+    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side * 4), 90);
+    EXPECT_NE(stbi_write_png(path.c_str(), side, side, 4, pixels.data(), side * 4), 0);
+    return path;
+  };
+  const std::vector<std::uint8_t> pixels(6 * 6 * 4, 7);
+  const std::string eight = png("eight.png", 8);
+  const std::string two = png("two.png", 2);
+  const std::string four = png("four.png", 4);
+
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+    int createdSide;  // side of the texture the backend was asked for; 1 is the placeholder
+    std::uint64_t bytes;
+    const char* line;  // what the step prints, if anything
+  };
+  const Step steps[] = {
+      {"a file of 64 pixels", [&] { cache.GetTexture(eight, GL_NEAREST, GL_NEAREST, GL_REPEAT); },
+       8, 64 * kPixel, nullptr},
+      {"36 pixels fill the budget exactly",
+       [&] { cache.CreateTexture(6, 6, pixels.data(), "GENERATED_6"); }, 6, 100 * kPixel, nullptr},
+      {"a file past it", [&] { cache.GetTexture(two, GL_NEAREST, GL_NEAREST, GL_REPEAT); }, 1,
+       101 * kPixel, ": 2 x 2 pixels are more than the 0 there is room for in the texture budget"},
+      {"pixels past it", [&] { cache.CreateTexture(1, 2, pixels.data(), "GENERATED_2"); }, 1,
+       102 * kPixel, ": 1 x 2 pixels are more than the 0 there is room for in the texture budget"},
+      {"deleting the 64 gives room",
+       [&] {
+         cache.DeleteTexture(static_cast<int>(backend.createdTextures[0].texture));
+         cache.GetTexture(four, GL_NEAREST, GL_NEAREST, GL_REPEAT);
+       },
+       4, 54 * kPixel, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::string log = Printed(step.apply);
+    EXPECT_EQ(backend.createdTextures.back().width, step.createdSide);
+    EXPECT_EQ(cache.TextureBytes(), step.bytes);
+    if (step.line == nullptr) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(step.line), std::string::npos) << log;
+      EXPECT_NE(log.find(std::to_string(100 * kPixel) + " bytes for all textures"),
+                std::string::npos)
+          << log;
+      EXPECT_NE(log.find("; using a 1x1 placeholder\n"), std::string::npos) << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+  }
+  EXPECT_EQ(Printed([&] { cache.GetTexture(two, GL_NEAREST, GL_NEAREST, GL_REPEAT); }), "")
+      << "a refused file is cached as its placeholder and reported once";
+  cache.ClearTextures();
+  EXPECT_EQ(cache.TextureBytes(), 0u);
+}
+
 TEST_F(ResourceCacheTest, DeletesATextureByItsNameAndForgetsIt) {
   const std::uint8_t pixel[4] = {1, 2, 3, 4};
   const int kept = cache->CreateTexture(1, 1, pixel, "kept");
@@ -417,7 +482,7 @@ TEST_F(ResourceCacheTest, ClearAllEmptiesEveryKindAndDeletesTexturesBeforeProgra
 class DeletionLogBackend final : public GpuBackend {
  public:
   explicit DeletionLogBackend(std::vector<unsigned int>* deleted) : deleted(deleted) {}
-  unsigned int CreateTexture(const TextureImage&, const TextureSampling&) override { return 5; }
+  unsigned int CreateTexture(const TexturePixels&, const TextureSampling&) override { return 5; }
   void DeleteTexture(unsigned int texture) override { deleted->push_back(texture); }
   BuiltShader BuildShader(const ShaderStagePaths&) override { return {}; }
   void DestroyShader(BuiltShader) override {}

@@ -108,6 +108,30 @@ TEST_F(StyleTest, StyleAddedAtRunTimeApplies) {
   EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(255, 0, 0));
 }
 
+// A style element added at run time brings its rules, after the loaded ones, and takes them
+// away again when it is removed: elements that come and go leave the sheet as it was.
+TEST_F(StyleTest, AStyleElementsRulesGoWithIt) {
+  Rml::ElementDocument* document = Show(
+      "<rml><head><style>#a { color: #0000ff; }</style></head><body><div id='a'/></body></rml>");
+  const std::size_t loadedRules = document->GetStyleSheet().GetRules().size();
+  const auto addStyle = [&](const char* text) {
+    Rml::ElementPtr style = document->CreateElement("style");
+    style->SetInnerRML(text);
+    return document->AppendChild(std::move(style));
+  };
+  Rml::Element* red = addStyle("#a { color: #ff0000; }");
+  Rml::Element* green = addStyle("#a { color: #00ff00; }");
+  context->Update();
+  EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(0, 255, 0)) << "the last one added wins";
+  document->RemoveChild(green);
+  context->Update();
+  EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(255, 0, 0));
+  document->RemoveChild(red);
+  context->Update();
+  EXPECT_EQ(ColourOf(document, "a"), Rml::Colourb(0, 0, 255));
+  EXPECT_EQ(document->GetStyleSheet().GetRules().size(), loadedRules);
+}
+
 TEST_F(StyleTest, HoverFollowsTheMouse) {
   Rml::ElementDocument* document = Show(
       "<rml><head><style>div { display: block; height: 50px; } #a:hover { height: 60px; } "

@@ -105,6 +105,39 @@ std::optional<std::string> ReadRecord(const nlohmann::json& record, DiaryEntry& 
   return std::nullopt;
 }
 
+// Checks the syntax of a JSON text without building its value, keeping the parser's message
+// instead of throwing it: a file of many damaged records is read as fast as one of good ones.
+class SyntaxCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    problem = error.what();
+    return false;
+  }
+
+  std::optional<std::string> problem;
+};
+
+// The parser's message for a text that is not JSON, or nothing.
+std::optional<std::string> SyntaxProblem(std::string_view text) {
+  SyntaxCheck check;
+  nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json,
+                            /*strict=*/true, /*ignore_comments=*/false);
+  return std::move(check.problem);
+}
+
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::size_t SkipSpace(std::string_view text, std::size_t at) {
@@ -135,21 +168,81 @@ bool StartsRecordLine(std::string_view text, std::size_t at) {
   return at < text.size() && (text[at] == '{' || text[at] == ']');
 }
 
-struct BracketedSpan {
-  std::size_t end;  // after the closing bracket, or where the scan stopped
-  bool closed;      // false: the text ended first, or a record line came first
+// Whether the '{' at `at` stands where an element of the array of records starts: after the
+// array's '[', a ',' or (a comma missing) a '}', with only white space between.
+bool AtElementStart(std::string_view text, std::size_t at) {
+  while (at > 0 && IsJsonSpace(text[at - 1])) --at;
+  return at > 0 && (text[at - 1] == '[' || text[at - 1] == ',' || text[at - 1] == '}');
+}
+
+// Whether `object` names one of a record's members ("completed", "date", ...) in quotes.
+bool NamesARecordMember(std::string_view object) {
+  static constexpr std::string_view kMembers[] = {
+      "\"completed\"", "\"date\"",  "\"dateMillis\"", "\"grade\"",
+      "\"runType\"",   "\"score\"", "\"time\"",       "\"timeMillis\""};
+  for (const std::string_view member : kMembers) {
+    if (object.find(member) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Finds, walking forward only, the places where a record begins, as far as braces and names
+// tell: a '{' at the start of an array element whose object holds no brace of its own (as every
+// record the game writes) and names a member of a record. A damaged record ends at the next such
+// place, so whatever a missing quote does to the quotes and brackets after it, the records after
+// it are read and each damaged one is named on its own; braces inside texts are not taken for a
+// record unless such an object stands there. The objects looked at hold no brace, so they never
+// overlap: each byte is looked at a bounded number of times.
+class RecordStarts {
+ public:
+  explicit RecordStarts(std::string_view text) : text(text) {}
+
+  // The first such place after `after`, or the text's size when there is none; `after` never
+  // decreases from one call to the next.
+  std::size_t After(std::size_t after) {
+    if (found != std::string_view::npos && found > after) return found;
+    for (std::size_t at = std::max(searched, after + 1); at < text.size();) {
+      const std::size_t open = text.find('{', at);
+      if (open == std::string_view::npos) break;
+      const std::size_t brace = text.find_first_of("{}", open + 1);
+      if (brace == std::string_view::npos) break;
+      at = text[brace] == '{' ? brace : brace + 1;
+      if (text[brace] == '}' && AtElementStart(text, open) &&
+          NamesARecordMember(text.substr(open, brace + 1 - open))) {
+        searched = at;
+        found = open;
+        return found;
+      }
+    }
+    searched = text.size();
+    found = text.size();
+    return found;
+  }
+
+ private:
+  std::string_view text;
+  std::size_t searched = 0;                    // where the next search goes on from
+  std::size_t found = std::string_view::npos;  // the last place found
 };
 
-// The extent of the array or object that opens at `at`. With `endAtRecordLine`, one that is not
-// closed before a line that opens the next record (or closes the array) ends there: a damaged
+struct BracketedSpan {
+  std::size_t end;  // after the closing bracket, or where the scan stopped
+  bool closed;      // false: the text ended first, or a record line or `stop` came first
+};
+
+// The extent of the array or object that opens at `at`, looked at up to `stop` (where the next
+// record begins, RecordStarts). One that is not closed by then ends there; with
+// `endAtRecordLine`, also at a line that opens the next record (or closes the array): a damaged
 // record (a quote missing, so that a string hides the record's closing brace) then loses itself
 // and nothing after it.
-BracketedSpan BracketedEnd(std::string_view text, std::size_t at, bool endAtRecordLine) {
+BracketedSpan BracketedEnd(std::string_view text, std::size_t at, bool endAtRecordLine,
+                           std::size_t stop) {
+  stop = std::min(stop, text.size());
   int depth = 0;
-  while (at < text.size()) {
+  while (at < stop) {
     const char c = text[at];
     if (c == '"') {
-      at = StringEnd(text, at);
+      at = std::min(StringEnd(text, at), stop);
       continue;
     }
     if (endAtRecordLine && c == '\n' && StartsRecordLine(text, at + 1)) return {at + 1, false};
@@ -160,7 +253,23 @@ BracketedSpan BracketedEnd(std::string_view text, std::size_t at, bool endAtReco
     }
     ++at;
   }
-  return {text.size(), false};
+  return {stop, false};
+}
+
+// Reads the record whose text is `record`, as BracketedEnd found it (ending at `nextRecord` when
+// it was not closed before the next record began); returns why it cannot be read, or nothing.
+std::optional<std::string> ReadRecordSpan(std::string_view record, const BracketedSpan& span,
+                                          std::size_t nextRecord, DiaryEntry& entry) {
+  if (!span.closed) {
+    return span.end == nextRecord ? "it is not closed before the next record"
+                                  : "it is not closed before the next line that opens a record";
+  }
+  if (auto syntax = SyntaxProblem(record)) return syntax;
+  try {
+    return ReadRecord(ParseJsonText(record), entry);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
 }
 
 // Reads a text that does not parse as a whole: each object inside the root array is a record,
@@ -183,36 +292,27 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
                               " belongs to no record and is skipped");
     strayStart = std::string_view::npos;
   };
+  RecordStarts recordStarts(text);
   bool closed = false;
   while (at < text.size() && !closed) {
     const char c = text[at];
     if (c == '{') {
       endStray();
       const std::string skipped = file + ": record " + std::to_string(index++) + " skipped: ";
-      const BracketedSpan span = BracketedEnd(text, at, /*endAtRecordLine=*/true);
+      const std::size_t nextRecord = recordStarts.After(at);
+      const BracketedSpan span = BracketedEnd(text, at, /*endAtRecordLine=*/true, nextRecord);
       if (!span.closed && span.end >= text.size()) {
         result.problems.push_back(skipped + "the file ends inside it");
         at = text.size();
         break;
       }
-      const std::size_t end = span.end;
       DiaryEntry entry;
-      std::optional<std::string> problem;
-      if (!span.closed) {
-        problem = "it is not closed before the next line that opens a record";
-      } else {
-        try {
-          problem = ReadRecord(ParseJsonText(text.substr(at, end - at)), entry);
-        } catch (const std::exception& error) {
-          problem = error.what();
-        }
-      }
-      if (problem) {
+      if (auto problem = ReadRecordSpan(text.substr(at, span.end - at), span, nextRecord, entry)) {
         result.problems.push_back(skipped + *problem);
       } else {
         result.entries.push_back(std::move(entry));
       }
-      at = end;
+      at = span.end;
     } else if (c == ']') {
       endStray();
       closed = true;
@@ -222,11 +322,11 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
     } else {
       if (strayStart == std::string_view::npos) strayStart = at;
       // A string or an array is passed whole, so no bracket inside it is taken for the end of
-      // the records; an array that never closes runs to the end of the text.
+      // the records; one that is not closed runs to where the next record begins.
       if (c == '"') {
-        at = StringEnd(text, at);
+        at = std::min(StringEnd(text, at), recordStarts.After(at));
       } else if (c == '[') {
-        at = BracketedEnd(text, at, /*endAtRecordLine=*/false).end;
+        at = BracketedEnd(text, at, /*endAtRecordLine=*/false, recordStarts.After(at)).end;
       } else {
         ++at;
       }

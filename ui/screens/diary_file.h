@@ -12,8 +12,12 @@
 // the other records still load. A file whose text is not JSON as a whole (cut short, or damaged
 // inside one record) is read record by record, so a parse error loses the record it is in and no
 // other: a record ends at its closing brace or, when a damaged one (a quote missing) is not
-// closed by then, at the next line whose first non-blank character is '{' (the next record) or
-// ']' (the end of the array). Nothing here throws except std::bad_alloc.
+// closed by then, at whichever comes first of the next line whose first non-blank character is
+// '{' (the next record) or ']' (the end of the array), and the next '{' that starts an element
+// of the array with an object that holds no brace of its own (as every record the game writes)
+// and names a member of a record: that finds the next record in a file written on one line,
+// when the records' texts hold no brace. Each record lost is named. Nothing here throws except
+// std::bad_alloc.
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -76,9 +80,9 @@ DiaryReadResult ReadDiaryDocument(const nlohmann::json& document, std::string_vi
 // Reads the records of a diary file's text; `path` names the file in the problem lines. A text
 // that parses is read as by ReadDiaryDocument. One that does not is split into the elements of
 // its root array, and each is parsed and read alone: an element that does not parse is skipped
-// up to its closing brace or the next line that opens a record, whichever comes first, and named
-// ("record 2 skipped: ..."), as is text that belongs to no record; a text without a
-// root array gives no records and one problem.
+// up to its closing brace, the next line that opens a record or the next '{' that starts a
+// record as above, whichever comes first, and named ("record 2 skipped: ..."), as is text that
+// belongs to no record; a text without a root array gives no records and one problem.
 DiaryReadResult ReadDiaryText(std::string_view text, std::string_view path);
 
 // The file text of `entries` in their order.

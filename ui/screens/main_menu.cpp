@@ -43,6 +43,14 @@ std::string ShadedImageDecorator(const std::string& path, const std::string& mat
 std::string TextShader(const char* letters, const char* material) {
   return std::string("text-shader(") + letters + " left center \"" + material + "\")";
 }
+// A chosen clan's letters: a deeper tint than the menu's pale letter colour, so that the glowing
+// material lifts only the peaks of its shimmer above the glow threshold. At the pale tint every
+// channel passed it at once and the letters bloomed into one white blur.
+std::string ChosenTextShader(const char* letters, const char* material, const char* tint) {
+  return std::string("text-shader(") + letters + " " + tint + " left center \"" + material + "\")";
+}
+constexpr const char* kFlorethTint = "#a0c0d0";
+constexpr const char* kSundrelTint = "#d0b090";
 
 bool IsClanArea(const std::string& id) {
   for (const char* each : kClanAreaIds) {
@@ -327,14 +335,14 @@ void MainMenu::ChooseClan(Clan half) {
   ApplyCursorSteps(steps);
 }
 
-void MainMenu::SetLetterDecorators(const char* florethMaterial, const char* sundrelMaterial) {
+void MainMenu::SetLetterDecorators(const std::string& floreth, const std::string& sundrel) {
   if (document == nullptr) return;
   Rml::ElementList letters;
   document->GetElementsByClassName(letters, "normal-letter-3");
-  if (!letters.empty()) SetDecorator(letters.front(), TextShader("LORETH", florethMaterial));
+  if (!letters.empty()) SetDecorator(letters.front(), floreth);
   letters.clear();
   document->GetElementsByClassName(letters, "normal-letter-1");
-  if (!letters.empty()) SetDecorator(letters.front(), TextShader("UNDREL", sundrelMaterial));
+  if (!letters.empty()) SetDecorator(letters.front(), sundrel);
 }
 
 void MainMenu::SetSquares(const std::string& decorator, const char* background) {
@@ -357,7 +365,10 @@ void MainMenu::ApplyClanLook(Clan clan) {
     right->SetClass("selected", !floreth);
     right->SetClass("not-selected", floreth);
   }
-  SetLetterDecorators(floreth ? kOpal : kObsidian, floreth ? kObsidian : kLightning);
+  SetLetterDecorators(
+      floreth ? ChosenTextShader("LORETH", kOpal, kFlorethTint) : TextShader("LORETH", kObsidian),
+      floreth ? TextShader("UNDREL", kObsidian)
+              : ChosenTextShader("UNDREL", kLightning, kSundrelTint));
   SetSquares(std::string("shader(\"") + (floreth ? kOpal : kLightning) + "\")", nullptr);
   SetDecorator(Find("floreth-logo"), ShadedImageDecorator(kFlorethLogo, floreth ? kOpal : kGlow));
   SetDecorator(Find("sundrel-logo"),
@@ -373,7 +384,7 @@ void MainMenu::ResetClanLook() {
       section->SetClass("not-selected", false);
     }
   }
-  SetLetterDecorators(kObsidian, kObsidian);
+  SetLetterDecorators(TextShader("LORETH", kObsidian), TextShader("UNDREL", kObsidian));
   SetSquares("none", "#f5c04f");
   SetDecorator(Find("floreth-logo"), ShadedImageDecorator(kFlorethLogo, kGlow));
   SetDecorator(Find("sundrel-logo"), ShadedImageDecorator(kSundrelLogo, kGlow));

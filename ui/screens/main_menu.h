@@ -124,7 +124,7 @@ class MainMenu : public BaseMenu {
   void ChooseClan(Clan half);
   void ApplyClanLook(Clan clan);
   void ResetClanLook();
-  void SetLetterDecorators(const char* florethMaterial, const char* sundrelMaterial);
+  void SetLetterDecorators(const std::string& floreth, const std::string& sundrel);
   void SetSquares(const std::string& decorator, const char* background);
   void ResetCursor();
   // Takes the cursor's steps and clears them.

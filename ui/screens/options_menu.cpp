@@ -14,6 +14,8 @@ constexpr const char* kToastStyleStart =
     "position: absolute; top: 20px; left: 50%; transform: translateX(-50%); background-color: ";
 constexpr const char* kToastStyleEnd =
     "; color: white; padding: 10px 20px; border-radius: 5px; animation: fadeOut 2s forwards;";
+constexpr const char* kToastKeyframes =
+    "@keyframes fadeOut {  0% { opacity: 1; }  70% { opacity: 1; }  100% { opacity: 0; }}";
 constexpr const char* kAppliedColour = "#2ecc71";
 constexpr const char* kFailedColour = "#c0392b";
 
@@ -151,12 +153,15 @@ bool OptionsMenu::ApplyResolution(const Rml::Element& resolution, const Rml::Ele
 
 void OptionsMenu::ShowToast(const std::string& text, bool failed) {
   if (document == nullptr) return;
-  // The fade's keyframes live in the menu's style sheet, so a toast adds only its own element.
   Rml::ElementPtr toast = document->CreateElement("div");
   toast->SetAttribute("style", std::string(kToastStyleStart) +
                                    (failed ? kFailedColour : kAppliedColour) + kToastStyleEnd);
   toast->SetInnerRML(text);
-  toasts.push_back({document->AppendChild(std::move(toast)), 0.0f});
+  // Each toast brings its fade's keyframes in a style element of its own, which goes with it.
+  Rml::ElementPtr style = document->CreateElement("style");
+  style->SetInnerRML(kToastKeyframes);
+  Rml::Element* styleElement = document->AppendChild(std::move(style));
+  toasts.push_back({document->AppendChild(std::move(toast)), styleElement, 0.0f});
   QueueMenuMessage("remove_notification");
 }
 
@@ -175,6 +180,7 @@ void OptionsMenu::RemoveToasts(float minimumAge) {
   std::erase_if(toasts, [&](const Toast& toast) {
     if (toast.age < minimumAge) return false;
     document->RemoveChild(toast.element);
+    document->RemoveChild(toast.style);
     return true;
   });
 }

@@ -12,8 +12,10 @@
 // only what the player changed. Every handler does nothing while the document is hidden. A
 // resolution that does not read as WIDTHxHEIGHT is reported and posts nothing.
 //
-// The toast is removed once its fade is over: after 2 s of updates, or by "remove_notification"
-// (which the manager forwards to RemoveToast) once it has faded.
+// A toast is a div and a style element holding its fade's keyframes. Both are removed, with the
+// rules the style element added, once the fade is over: after 2 s of updates, or by
+// "remove_notification" (which the manager forwards to RemoveToast) once it has faded, so
+// applies in a row leave nothing behind.
 
 #include <string>
 #include <vector>
@@ -59,7 +61,8 @@ class OptionsMenu : public BaseMenu {
 
  private:
   struct Toast {
-    Rml::Element* element;  // owned by the document
+    Rml::Element* element;  // owned by the document, as is the style element
+    Rml::Element* style;    // holding the fade's keyframes
     float age;              // seconds
   };
 

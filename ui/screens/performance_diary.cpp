@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -36,6 +38,19 @@ std::string LocalDate(std::time_t moment) {
   char text[11] = {};
   if (std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0) return {};
   return text;
+}
+
+// Writes `contents` to `beside`, a file the diary keeps next to itself at `diaryPath` (its
+// `role`: backup, copy kept aside, archive). A failure names the diary, whose save it stops,
+// with the file beside it as the cause: "<step>: <diary> (its <role> <beside>: <reason>)".
+void WriteBesideDiary(const std::string& diaryPath, const char* role, const std::string& beside,
+                      std::string_view contents) {
+  try {
+    WriteFileAtomically(beside, contents);
+  } catch (const FileWriteError& error) {
+    throw std::runtime_error(error.Step() + ": " + diaryPath + " (its " + role + " " +
+                             error.Path() + ": " + error.Reason() + ")");
+  }
 }
 
 }  // namespace
@@ -185,10 +200,12 @@ bool PerformanceDiary::KeepBackup(WholeFileRead read, const std::string& content
   }
   if (read == WholeFileRead::kTooLarge) {
     // Too large to read, so too large to copy: it is renamed aside whole instead.
-    const std::string aside = FreeAsidePath(".bad");
-    if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0) {
-      problem = "Unable to keep " + path + " aside (it " + DescribeWholeFileRead(read) +
-                "); the file is left as it is";
+    std::string aside;
+    try {
+      aside = KeepFileAside(path);
+    } catch (const std::exception& error) {
+      problem = std::string(error.what()) + ", and it " + DescribeWholeFileRead(read) +
+                "; the file is left as it is";
       return false;
     }
     std::fprintf(stderr,
@@ -205,17 +222,17 @@ bool PerformanceDiary::KeepBackup(WholeFileRead read, const std::string& content
     return false;
   }
   if (loadedWhole) {
-    WriteFileAtomically(BackupPath(), contents);
+    WriteBesideDiary(path, "backup", BackupPath(), contents);
   } else {
     // The backup is rewritten by the first save of every session, and the next session reads
     // the file this save writes: the runs that could not be read would be lost from both.
-    const std::string aside = FreeAsidePath(".bad");
+    const std::string aside = FreeAsidePath(path, ".bad");
     if (aside.empty()) {
-      problem = "Unable to keep " + path + " aside: " + std::to_string(kMaxAsideFiles) +
+      problem = "Unable to keep " + path + " aside: " + std::to_string(kMaxFilesKeptAside) +
                 " diaries that could not be read are kept already; the file is left as it is";
       return false;
     }
-    WriteFileAtomically(aside, contents);
+    WriteBesideDiary(path, "copy kept aside", aside, contents);
     std::fprintf(stderr,
                  "Diary : '%s' could not be read whole; it is kept as '%s' and the runs that "
                  "could be read are saved\n",
@@ -223,16 +240,6 @@ bool PerformanceDiary::KeepBackup(WholeFileRead read, const std::string& content
   }
   backupKept = true;
   return true;
-}
-
-std::string PerformanceDiary::FreeAsidePath(const std::string& suffix) const {
-  for (int number = 1; number <= kMaxAsideFiles; ++number) {
-    const std::string candidate =
-        number == 1 ? FilePath() + suffix : FilePath() + "." + std::to_string(number) + suffix;
-    std::error_code error;
-    if (!std::filesystem::exists(candidate, error) && !error) return candidate;
-  }
-  return {};
 }
 
 void PerformanceDiary::MergeRunsOnDisk(const std::string& text) {
@@ -301,12 +308,12 @@ std::string PerformanceDiary::ArchiveOldestRuns(std::size_t wholeTextBytes) {
       if (count == 1) throw std::runtime_error("Unable to archive a run of " + FilePath());
       count /= 2;
     }
-    const std::string archive = FreeAsidePath(".archive");
+    const std::string archive = FreeAsidePath(FilePath(), ".archive");
     if (archive.empty()) {
       throw std::runtime_error("Unable to archive the oldest runs of " + FilePath() + ": " +
-                               std::to_string(kMaxAsideFiles) + " archives exist already");
+                               std::to_string(kMaxFilesKeptAside) + " archives exist already");
     }
-    WriteFileAtomically(archive, archiveText);
+    WriteBesideDiary(FilePath(), "archive", archive, archiveText);
     std::fprintf(stderr,
                  "Diary : %zu oldest runs moved from '%s' to '%s', so that the diary stays within "
                  "the %zu bytes the game reads\n",

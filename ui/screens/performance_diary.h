@@ -22,8 +22,11 @@
 // save whose text would be larger moves the oldest runs into new archive files beside it
 // ("Zivav.json.archive", "Zivav.json.2.archive", ..., the diary's own format, never
 // replacing one), written to disk before the diary is replaced without them, with a line on
-// standard error. Main thread only; listeners run inside the calls that change the order or the
-// content.
+// standard error. At most kMaxFilesKeptAside files of each kind are kept (engine/json_file.h):
+// past that, a diary read in part or too large to read is not saved over, and a diary at its
+// size ceiling is not saved. A save that fails names the diary's path; when the file beside it
+// (backup, copy kept aside or archive) is what failed, that file is named as the cause. Main
+// thread only; listeners run inside the calls that change the order or the content.
 
 #include <cstdint>
 #include <functional>
@@ -63,10 +66,6 @@ class PerformanceDiary {
   std::string BackupPath() const { return FilePath() + ".bak"; }
 
   static constexpr const char* kFileName = "Zivav.json";
-  // How many diaries that could not be read are kept aside, and how many archives are made, at
-  // most; past that, a diary read in part is not saved over, and a diary at its size ceiling
-  // is not saved.
-  static constexpr int kMaxAsideFiles = 100;
 
  private:
   void DiaryLoad();
@@ -74,9 +73,6 @@ class PerformanceDiary {
   // Copies the file about to be replaced to BackupPath(), once per load; false if it could not.
   // `read` and `contents` are what reading the file gave just before.
   bool KeepBackup(WholeFileRead read, const std::string& contents, std::string& problem);
-  // The first of "<file><suffix>", "<file>.2<suffix>", ... that does not exist; empty when all
-  // of the kMaxAsideFiles names are taken.
-  std::string FreeAsidePath(const std::string& suffix) const;
   // Adds the runs in the file's text that this diary does not hold (another game on the same
   // data folder saved them), so a save never drops them.
   void MergeRunsOnDisk(const std::string& text);

@@ -286,7 +286,7 @@ TEST_F(TTFSystemTest, UpdateLoadsEachAtlasOnceAndRetriesFontsThatFail) {
        at = log.find("Failed to load font", at + 1)) {
     ++attempts;
   }
-  EXPECT_EQ(attempts, 1u) << "retried on every update, reported once: " << log;
+  EXPECT_EQ(attempts, 1u) << "reported once: " << log;
 
   components->GetComponent<TTF>(missingEntity)->_fontFilePath = good._fontFilePath;
   system->Update(0.0f);

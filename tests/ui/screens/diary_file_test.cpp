@@ -162,6 +162,10 @@ TEST(DiaryFileTest, TextThatDoesNotParseLosesOnlyTheRecordsItCannotRead) {
     record["score"] = score;
     return record.dump();
   };
+  // The record's text with the quote after "date" missing.
+  const auto WithoutAQuote = [](std::string record) {
+    return record.replace(record.find("\"date\""), 6, "\"date");
+  };
   const struct {
     const char* name;
     std::string text;
@@ -208,6 +212,19 @@ TEST(DiaryFileTest, TextThatDoesNotParseLosesOnlyTheRecordsItCannotRead) {
            G(2) + ",\n    " + G(3) + "\n]",
        {1, 2, 3},
        {"record 1 skipped: it is not closed before the next line that opens a record"}},
+      {"a quote missing in the third of five records on one line",
+       "[" + G(0) + ", " + G(1) + ", " + WithoutAQuote(G(2)) + ", " + G(3) + ", " + G(4) + "]",
+       {0, 1, 3, 4},
+       {"record 2 skipped: it is not closed before the next record"}},
+      {"quotes missing in two records in a row on one line",
+       "[" + G(0) + ", " + WithoutAQuote(G(1)) + ", " + WithoutAQuote(G(2)) + ", " + G(3) + "]",
+       {0, 3},
+       {"record 1 skipped: it is not closed before the next record",
+        "record 2 skipped: it is not closed before the next record"}},
+      {"a string that is not closed between records on one line",
+       "[" + G(0) + ", \"stray, " + G(1) + "]",
+       {0, 1},
+       {"belongs to no record"}},
       {"a quote missing in the last record",
        "[\n    " + G(1) + ",\n    {\"completed\": true, \"grade: \"A\", \"score\": 12x}\n]",
        {1},

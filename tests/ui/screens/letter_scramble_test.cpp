@@ -93,14 +93,15 @@ TEST_F(LetterScrambleTest, FramesSwellAndSettleOnTheWord) {
   EXPECT_GE(mostScrambled, 3);
 }
 
-TEST_F(LetterScrambleTest, LateFramesAreCyanAndLeavingGivesBackTheButtonsColour) {
+// The late frames are cyan; a word the pointer has left is gold, not its button's own colour.
+TEST_F(LetterScrambleTest, LateFramesAreCyanAndLeavingTurnsTheLettersGold) {
   scramble.Start(document, "button");
   for (int i = 0; i < 14; ++i) scramble.Update(document, 0.0625f);  // frame at 0.875: p > 0.7
   EXPECT_EQ(Colour("button", 0), "#00e5ff");
   scramble.Leave(document, document->GetElementById("button"));
   EXPECT_FALSE(scramble.IsRunning("button"));
   EXPECT_EQ(Letters("button"), "start");
-  EXPECT_EQ(Colour("button", 0), "#e5c580");
+  EXPECT_EQ(Colour("button", 0), "#ffdb8f");
 }
 
 TEST_F(LetterScrambleTest, TheSameSeedScramblesTheSameLetters) {

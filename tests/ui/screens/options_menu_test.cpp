@@ -111,10 +111,21 @@ TEST_F(OptionsMenuTest, AMissingRangeSendsNoVolumes) {
   EXPECT_EQ(saves, 1);
 }
 
+// Each toast is a div after a style element of its own holding the fade's keyframes; once the
+// fade is over both go, with the keyframes, so applies in a row grow nothing.
 TEST_F(OptionsMenuTest, ToastsGoOnceTheirFadeIsOver) {
+  const int children = document->GetNumChildren();
+  const std::size_t rules = document->GetStyleSheet().GetRules().size();
+  EXPECT_EQ(document->GetStyleSheet().FindKeyframes("fadeOut"), nullptr);
   Click("apply-button");
   Click("apply-button");
   EXPECT_EQ(menu->ToastCount(), 2);
+  ASSERT_EQ(document->GetNumChildren(), children + 4);
+  const Rml::Element* style = document->GetChild(document->GetNumChildren() - 2);
+  EXPECT_EQ(style->GetTagName(), "style");
+  EXPECT_EQ(style->GetInnerRML(),
+            "@keyframes fadeOut {  0% { opacity: 1; }  70% { opacity: 1; }  100% { opacity: 0; }}");
+  EXPECT_NE(document->GetStyleSheet().FindKeyframes("fadeOut"), nullptr);
   // Delivered on the next pass: the toasts have not faded yet.
   messaging->DeliverQueued();
   EXPECT_EQ(menu->ToastCount(), 2);
@@ -126,6 +137,9 @@ TEST_F(OptionsMenuTest, ToastsGoOnceTheirFadeIsOver) {
   EXPECT_EQ(menu->ToastCount(), 1);
   menus->Update(2.0f);
   EXPECT_EQ(menu->ToastCount(), 0);
+  EXPECT_EQ(document->GetNumChildren(), children);
+  EXPECT_EQ(document->GetStyleSheet().GetRules().size(), rules);
+  EXPECT_EQ(document->GetStyleSheet().FindKeyframes("fadeOut"), nullptr);
   // Only the menu's own elements are left.
   Rml::ElementList divs;
   document->GetElementsByTagName(divs, "div");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json_file.h"
 #include "engine/user_folders.h"
 #include "engine/whole_file.h"
 #include "tests/support/bounded_run.h"
@@ -305,6 +307,23 @@ TEST_F(PerformanceDiaryTest, FailedSaveIsReportedKeptDirtyAndRetriedAtShutdown) 
   EXPECT_EQ(onDisk.entries[0].grade, "S+");
 }
 
+// The first save of a session writes the backup before the diary: when the backup cannot be
+// written, the failure names the diary, whose save it stops, with the backup as its cause.
+TEST_F(PerformanceDiaryTest, ABackupThatCannotBeWrittenFailsTheSaveNamingTheDiary) {
+  const std::string before = "[" + Record("S", 1, "SUNDREL", 5) + "]";
+  WriteDiaryFile(before);
+  std::filesystem::create_directory(path + ".bak");  // nothing can be renamed over a folder
+  PerformanceDiary diary;
+  Load(diary);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(diary.DiaryAddEntry("A", 2, "SUNDREL", "t", 1, true));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Failed to serialize diary data: Unable to replace file: " + path + " (its backup " +
+                path + ".bak: " + std::strerror(EISDIR) + ")\n");
+  EXPECT_TRUE(diary.IsDirty());
+  EXPECT_EQ(ReadFile(path), before);
+}
+
 TEST_F(PerformanceDiaryTest, DiaryThatCannotBeOpenedIsReportedWithItsPath) {
   // A socket is there but cannot be opened as a file, even by a user who may read any file.
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -360,6 +379,16 @@ TEST_F(PerformanceDiaryTest, TwoGamesOnOneDataFolderKeepEachOthersRuns) {
   second.DiaryShutdown();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(scoresOnDisk(), (std::multiset<int>{1, 2, 2, 3}));
+
+  // A run the other game saved twice and this one holds once is saved twice.
+  WriteDiaryFile("[" + Record("S", 1, "SUNDREL", 5) + "]");
+  PerformanceDiary third;
+  Load(third);
+  WriteDiaryFile("[" + Record("S", 1, "SUNDREL", 5) + "," + Record("S", 1, "SUNDREL", 5) + "]");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(third.DiaryAddEntry("B", 4, "FLORETH", "t", 1, false));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(scoresOnDisk(), (std::multiset<int>{1, 1, 4}));
 }
 
 TEST_F(PerformanceDiaryTest, DiaryAtItsSizeCeilingMovesItsOldestRunsToANewArchive) {
@@ -384,8 +413,24 @@ TEST_F(PerformanceDiaryTest, DiaryAtItsSizeCeilingMovesItsOldestRunsToANewArchiv
   PerformanceDiary diary;
   Load(diary);
   ASSERT_EQ(diary.Entries().size(), runs) << errors;
+
+  // The archive is written before the diary is rewritten without the runs it takes: with no
+  // name left for an archive, the save fails and the diary keeps every run.
+  for (int number = 2; number <= kMaxFilesKeptAside; ++number) {
+    std::ofstream(path + "." + std::to_string(number) + ".archive") << "taken";
+  }
   testing::internal::CaptureStderr();
   ASSERT_TRUE(diary.DiaryAddEntry("S", 7, "FLORETH", "t", 1, true));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("100 archives exist already"),
+            std::string::npos);
+  EXPECT_TRUE(diary.IsDirty());
+  EXPECT_TRUE(ReadFile(path) == text) << "the diary is as it was";
+  for (int number = 2; number <= kMaxFilesKeptAside; ++number) {
+    std::filesystem::remove(path + "." + std::to_string(number) + ".archive");
+  }
+
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(diary.DiarySave());
   const std::string lines = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(diary.IsDirty());
   const std::string archive = path + ".2.archive";
@@ -423,15 +468,18 @@ TEST_F(PerformanceDiaryTest, DiaryAtItsSizeCeilingMovesItsOldestRunsToANewArchiv
 
 TEST_F(PerformanceDiaryTest, DiaryTooLargeToReadIsKeptAsideAndTheNewRunSaved) {
   WriteDiaryFile("[" + std::string(kMaxWholeFileBytes, ' ') + "]");
+  std::ofstream(path + ".bad") << "a diary kept aside by an earlier session";
   PerformanceDiary diary;
   Load(diary);
   EXPECT_NE(errors.find("is larger than 8388608 bytes"), std::string::npos) << errors;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(diary.DiaryAddEntry("S", 7, "FLORETH", "t", 1, true));
   const std::string lines = testing::internal::GetCapturedStderr();
-  EXPECT_NE(lines.find("it is kept as '" + path + ".bad'"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("it is kept as '" + path + ".2.bad'"), std::string::npos) << lines;
   EXPECT_FALSE(diary.IsDirty());
-  EXPECT_EQ(std::filesystem::file_size(path + ".bad"), kMaxWholeFileBytes + 2);
+  ASSERT_TRUE(std::filesystem::exists(path + ".2.bad"));
+  EXPECT_EQ(std::filesystem::file_size(path + ".2.bad"), kMaxWholeFileBytes + 2);
+  EXPECT_EQ(ReadFile(path + ".bad"), "a diary kept aside by an earlier session");
   EXPECT_EQ(ReadDiaryText(ReadFile(path), path).entries.size(), 1u);
 }
 

@@ -46,9 +46,9 @@
 #include "bench/support/game_loop.h"
 #include "engine/decs.h"
 #include "engine/engine_clock.h"
-#include "engine/json_file.h"
 #include "platform/game_action.h"
 #include "platform/input_recording.h"
+#include "platform/recording_file.h"
 #include "render/resource_cache.h"
 
 namespace {
@@ -103,10 +103,8 @@ std::filesystem::path PrepareHome() {
   std::ofstream(home / "data" / "Corvane" / "Kelvaris" / "settings.json")
       << "{\"Fullscreen\": 0, \"WindowedResolution.X\": 1280, \"WindowedResolution.Y\": 720}\n";
   std::filesystem::create_directories(RecordingFolder());
-  JsonFile file;
-  file.document = RecordingToJson(MakeRecording());
   std::string path = RecordingPath();
-  SaveJsonFile(file, path);
+  SaveRecordingFile(MakeRecording(), path);
   return home;
 }
 

@@ -201,6 +201,13 @@ void SaveJsonFile(const JsonFile& source, std::string& path) {
 }
 
 void WriteFileAtomically(std::string_view targetPath, std::string_view contents) {
+  WriteFileAtomically(targetPath, [contents](std::FILE* file) {
+    return std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  });
+}
+
+void WriteFileAtomically(std::string_view targetPath,
+                         const std::function<bool(std::FILE*)>& write) {
   const std::string path = os::NormalizePath(targetPath);
 
   // A fresh name in the target's folder, so the final rename stays on one file system.
@@ -225,8 +232,15 @@ void WriteFileAtomically(std::string_view targetPath, std::string_view contents)
     throw FileWriteError(step, path, ErrorText(error));
   };
 
-  if (std::fwrite(contents.data(), 1, contents.size(), file) != contents.size() ||
-      std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
+  bool written = false;
+  try {
+    written = write(file);
+  } catch (...) {
+    std::fclose(file);
+    std::remove(temporaryPath.c_str());
+    throw;
+  }
+  if (!written || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
     fail("Unable to write file");
   }
   const int closed = std::fclose(file);

@@ -20,6 +20,7 @@
 // Plain-text data files are read with TextScanner (engine/text_scanner.h), not through here.
 
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,12 @@ class FileWriteError : public std::runtime_error {
 // successful save, the temporary files of earlier saves to the same path whose process was
 // killed are removed.
 void WriteFileAtomically(std::string_view path, std::string_view contents);
+
+// The same for contents written in pieces, so that a large file is never held in memory whole:
+// `write` puts the contents into the open temporary file and returns false when a write failed
+// (errno saying why; FileWriteError "Unable to write file"). An exception from `write` removes
+// the temporary file and passes on.
+void WriteFileAtomically(std::string_view path, const std::function<bool(std::FILE*)>& write);
 
 // How many files are kept aside beside one path at most, for each suffix: "<path><suffix>" and
 // "<path>.2<suffix>" to "<path>.100<suffix>".

@@ -1,19 +1,18 @@
-// Input recordings: any JSON document the game's parser accepts is read as a recording. The reader
-// may refuse a document by throwing (the input system catches it and plays nothing back).
+// Input recordings: any bytes are parsed as a recording file, streamed as the game reads one. The
+// reader may refuse a file by throwing (the input system catches it and plays nothing back).
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <optional>
+#include <string_view>
 
-#include "fuzz_json.h"
-#include "platform/input_recording.h"
+#include "platform/recording_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::optional<nlohmann::json> parsed = ParseFuzzJson(data, size);
-  if (!parsed) return 0;
-  const nlohmann::json& document = *parsed;
+  // A low frame ceiling, so that the limit is reached too.
+  RecordingLimits limits;
+  limits.maxFrames = 64;
   try {
-    (void)RecordingFromJson(document);
+    (void)ParseRecording(std::string_view(reinterpret_cast<const char*>(data), size), limits);
   } catch (const std::exception&) {
   }
   return 0;

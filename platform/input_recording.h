@@ -7,11 +7,11 @@
 //                 ... ],
 //     "Standard RNG Seed": <int>, "Gameplay RNG Seed": <int> }
 // It lives in a developer folder of the documents folder; a trigger file there switches
-// recording on for one run (InputSystem decides at construction).
+// recording on for one run (InputSystem decides at construction). platform/recording_file.h
+// reads and writes it.
 
 #include <array>
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -36,12 +36,3 @@ std::string RecordingFolder();
 std::string RecordingTriggerPath();
 std::string RecordingPath();
 std::string SavedRecordingsFolder();
-
-nlohmann::json RecordingToJson(const InputRecording& recording);
-
-// Reads a recording document. Throws std::runtime_error saying what is wrong when the document
-// cannot be replayed as a whole: no frames, a frame whose state or range array holds fewer than
-// 24 values, a state outside 0..3, a frame index outside the int range, a seed outside the 32
-// bits (signed or unsigned), a range value that is not a finite float, a value that is not a
-// number, or a missing seed. Floats are truncated toward zero where an integer is read.
-InputRecording RecordingFromJson(const nlohmann::json& document);

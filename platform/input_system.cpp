@@ -18,6 +18,7 @@
 #include "engine/whole_file.h"
 #include "os/file_path.h"
 #include "platform/controls_file.h"
+#include "platform/recording_file.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ void InputSystem::DecideRecordingMode() {
 void InputSystem::StartPlayback() {
   std::string path = RecordingPath();
   try {
-    JsonFile file;
-    LoadJsonFile(file, path);
-    recorded = RecordingFromJson(file.document);
+    recorded = LoadRecordingFile(path);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "InputSystem : recording '%s' is not played back: %s\n", path.c_str(),
                  error.what());
@@ -212,7 +211,15 @@ void InputSystem::Update(float) {
       (mostRecentTime != -1.0 || frameCounter >= static_cast<int>(recorded.frames.size()))) {
     playback = false;
   }
-  if (recording) {
+  if (recording && recorded.frames.size() >= maxRecordedFrames) {
+    // Said once, in the first update that is not recorded.
+    if (recorded.frames.size() == static_cast<std::size_t>(frameCounter)) {
+      std::fprintf(stderr,
+                   "InputSystem : the recording is full after %zu updates; later updates are not "
+                   "recorded\n",
+                   recorded.frames.size());
+    }
+  } else if (recording) {
     RecordedFrame frame;
     frame.frameIndex = frameCounter;
     frame.states = states;
@@ -351,17 +358,15 @@ void InputSystem::Shutdown() {
 }
 
 void InputSystem::WriteRecording() const {
-  JsonFile file;
-  file.document = RecordingToJson(recorded);
   std::string path = RecordingPath();
   try {
     std::filesystem::create_directories(RecordingFolder());
-    SaveJsonFile(file, path);
+    SaveRecordingFile(recorded, path);
     std::filesystem::create_directories(SavedRecordingsFolder());
     std::ostringstream stamp;
     stamp << (engine != nullptr ? engine->Clock().Now() : 0.0);
     path = SavedRecordingsFolder() + "macro" + stamp.str() + ".txt";
-    SaveJsonFile(file, path);
+    SaveRecordingFile(recorded, path);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "InputSystem : the recording was not saved to '%s': %s\n", path.c_str(),
                  error.what());

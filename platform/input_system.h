@@ -37,6 +37,7 @@
 #include "platform/input_recording.h"
 #include "platform/input_slots.h"
 #include "platform/input_source.h"
+#include "platform/recording_file.h"
 
 class DECS;
 class MessagingManager;
@@ -99,6 +100,9 @@ class InputSystem : public BaseSystem {
   bool playback = false;
   // Updates since start.
   int frameCounter = 0;
+  // Most updates a recorded run keeps; later ones are not recorded (said once), so that what is
+  // written can be replayed.
+  std::size_t maxRecordedFrames = kMaxRecordedFrames;
 
  private:
   void DecideRecordingMode();

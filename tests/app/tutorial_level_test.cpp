@@ -31,6 +31,7 @@
 #include "platform/game_action.h"
 #include "platform/input_recording.h"
 #include "platform/input_system.h"
+#include "platform/recording_file.h"
 #include "scripting/lua_script_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
@@ -68,7 +69,7 @@ void WriteHeldInputRecording(const std::vector<HeldAction>& held) {
   recording.standardSeed = 7;
   recording.gameplaySeed = 11;
   std::filesystem::create_directories(RecordingFolder());
-  std::ofstream(RecordingPath()) << RecordingToJson(recording).dump();
+  std::ofstream(RecordingPath()) << RecordingText(recording);
 }
 
 class TutorialLevel : public testing::Test {

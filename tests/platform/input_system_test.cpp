@@ -15,6 +15,7 @@
 #include "engine/random_engines.h"
 #include "engine/user_folders.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/recording_builder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -463,6 +464,55 @@ TEST_F(InputRecordingTest, TriggerWinsOverAnExistingRecording) {
   auto input = MakeInput();
   EXPECT_TRUE(input->recording);
   EXPECT_FALSE(input->playback);
+}
+
+// Three minutes of updates: a file larger than the 8 MiB that JSON files are read whole up to.
+TEST_F(InputRecordingTest, RecordingOfThreeMinutesIsReplayedToItsLastFrame) {
+  constexpr int kUpdates = 3 * 60 * 60;
+  testing_support::RecordingBuilder builder({0, 0});
+  builder.Wait(kUpdates - 3).Hold({{X_AXIS, 1.0f}}, 1);
+  ASSERT_EQ(builder.FrameCount(), kUpdates);
+  builder.Write(31, 32);
+  ASSERT_GT(std::filesystem::file_size(RecordingPath()), 8u * 1024u * 1024u);
+
+  testing::internal::CaptureStderr();
+  auto player = MakeInput();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(player->playback) << errors;
+  EXPECT_EQ(decs->randomEngines.gameplaySeed, 32u);
+  // Update n answers from frame n - 1: the held frame is the one before the last.
+  for (int update = 0; update < kUpdates - 1; ++update) Step(*player);
+  EXPECT_TRUE(player->playback);
+  EXPECT_EQ(player->GetActionState(X_AXIS), ButtonState::TRIGGERED);
+  EXPECT_EQ(player->GetActionRangeVal(X_AXIS), 1.0f);
+  Step(*player);
+  EXPECT_TRUE(player->playback);
+  EXPECT_EQ(player->GetActionState(X_AXIS), ButtonState::RELEASED);
+  Step(*player);
+  EXPECT_FALSE(player->playback);
+}
+
+// A run longer than a recording may hold keeps its first updates, so what is written replays.
+TEST_F(InputRecordingTest, RecordingStopsAtItsCeilingAndWhatIsWrittenReplays) {
+  std::filesystem::create_directories(RecordingFolder());
+  std::ofstream(RecordingTriggerPath()) << "";
+  auto recorder = MakeInput();
+  recorder->maxRecordedFrames = 3;
+  testing::internal::CaptureStderr();
+  for (int update = 0; update < 6; ++update) Step(*recorder);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(recorder->Recording().frames.size(), 3u);
+  EXPECT_TRUE(recorder->IsRecordingOrReplaying());
+  const std::string full = "the recording is full after 3 updates";
+  ASSERT_NE(errors.find(full), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(full, errors.find(full) + 1), std::string::npos) << errors;
+  testing::internal::CaptureStdout();
+  recorder->Shutdown();
+  testing::internal::GetCapturedStdout();
+
+  auto player = MakeInput();
+  ASSERT_TRUE(player->playback);
+  EXPECT_EQ(player->Recording().frames.size(), 3u);
 }
 
 TEST_F(InputRecordingTest, RecordedRunStepsTheMainLoopInFixedSixtiethsOfASecond) {

@@ -18,6 +18,7 @@
 #include "platform/input_recording.h"
 #include "platform/input_source.h"
 #include "platform/input_system.h"
+#include "platform/recording_file.h"
 #include "platform/settings_system.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/kill_while_saving.h"
@@ -104,9 +105,11 @@ TEST_F(SavingUnderKillTest, RecordingsAreAlwaysReplayable) {
           input.Shutdown();
         },
         std::chrono::milliseconds(20), random);
-    const nlohmann::json saved = ReadJson(RecordingPath());
-    ASSERT_FALSE(saved.is_null()) << "after kill " << kill << " the recording is damaged";
-    EXPECT_NO_THROW(RecordingFromJson(saved)) << saved.dump().substr(0, 200);
+    std::string path = RecordingPath();
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(LoadRecordingFile(path))
+        << "after kill " << kill << " the recording is damaged";
+    testing::internal::GetCapturedStdout();
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/button_state.h"
 #include "platform/game_action.h"
 #include "platform/input_recording.h"
+#include "platform/recording_file.h"
 
 namespace testing_support {
 
@@ -93,7 +94,7 @@ class RecordingBuilder {
   // Writes the recording where the game replays it from.
   void Write(std::uint32_t standardSeed, std::uint32_t gameplaySeed) const {
     std::filesystem::create_directories(RecordingFolder());
-    std::ofstream(RecordingPath()) << RecordingToJson(Build(standardSeed, gameplaySeed)).dump();
+    std::ofstream(RecordingPath()) << RecordingText(Build(standardSeed, gameplaySeed));
   }
 
  private:

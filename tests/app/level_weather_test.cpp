@@ -17,6 +17,7 @@
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
+#include "gameplay/particle_system.h"
 #include "gameplay/weather_system.h"
 #include "tests/app/running_game.h"
 #include "tests/support/image_compare.h"
@@ -62,6 +63,8 @@ LevelRun RunLevel(int level, int weather, const Spawned& spawned = Spawned::All(
   // The same draws in every run: the wind's gusts and the wandering enemies move alike, so two
   // runs differ only by the weather's particles.
   DECS::Instance().randomEngines.Seed(47, 47);
+  // The particles' own draws too, so that a run's count is the same on every machine.
+  DECS::Instance().GetManager<SystemManager>()->GetSystem<ParticleSystem>()->Seed(47);
   const auto system = DECS::Instance().GetManager<SystemManager>()->GetSystem<WeatherSystem>();
   system->SetLevelWeather(level, weather);
   if (!spawned.all) {
@@ -187,10 +190,10 @@ int DifferingPixels(const std::vector<Image>& frames, const std::vector<Image>& 
 
 // Pixels over three frames that each prefab of a weather must change on its own, both when the
 // level has just shown and eight seconds in: a few dozen motes, drops, splashes or lights across
-// the view. With the random engines seeded alike, a prefab that draws nothing visible changes
-// fewer than 100 (a faint speck here and there); the particle system draws its own random
-// numbers, so a prefab's count varies by about a third from run to run. Counted alone, so that
-// a prefab that shows little cannot hide behind the others of its weather.
+// the view. The engine's and the particles' random draws are seeded, so a run counts the same
+// on every machine; a prefab that draws nothing visible changes fewer than 100 (a faint speck
+// here and there). Counted alone, so that a prefab that shows little cannot hide behind the
+// others of its weather.
 constexpr int kParticlePixelFloor = 1200;
 
 class EveryLevelWeather : public testing::TestWithParam<std::pair<int, int>> {};

@@ -32,7 +32,9 @@ def vec(*values):
 # is a round soft dot, a drop a thin streak along its fall, a splash a small fleck. The maps lie
 # around the origin (level 1 spans -16..16 in x and z, level 2 -17..17 in x and -23..23 in z,
 # the boss arena -19..19); the particles float or fall over a box a little wider than the view
-# around any spot of the map, the splashes over its whole floor.
+# around any spot of the map, the splashes over its floor inside the ring of walls (one tile, two
+# units, at every edge): under a wall's raised top a splash would show beside the map, over the
+# dark around it.
 #
 # name: (height, box half-size, rate, max, lifetime, start velocity, end velocity,
 #        size at birth, size at the end (width, height), start colour, end colour)
@@ -52,7 +54,7 @@ EMITTERS = {
                                  MOTE, MOTE, (0.8, 0.68, 0.48, 0.8), (0.8, 0.68, 0.48, 0)),
     "Level1RainParticles": (18, (24, 1, 24), 300, 800, (0.8, 1.0), (-1, -30, -1), (1, -38, 1),
                             DROP, DROP, (0.75, 0.85, 1, 0.9), (0.75, 0.85, 1, 0.6)),
-    "RainSplash": (0.1, (16, 0, 16), 40, 60, (0.3, 0.45), (-0.5, 1.5, -0.5), (0.5, 2.5, 0.5),
+    "RainSplash": (0.1, (14, 0, 14), 40, 60, (0.3, 0.45), (-0.5, 1.5, -0.5), (0.5, 2.5, 0.5),
                    FLECK, FLECK_END, (0.85, 0.93, 1, 1), (0.8, 0.9, 1, 0)),
     "Level2CalmParticles": (6, (24, 4, 30), 16, 100, (4, 6), (-0.3, 0.2, -0.3), (0.3, 0.5, 0.3),
                             MOTE, MOTE, (0.9, 1, 0.9, 0.8), (0.9, 1, 0.9, 0)),
@@ -61,7 +63,7 @@ EMITTERS = {
     "Level2StormyParticles": (18, (24, 1, 30), 320, 1200, (0.6, 0.8), (4, -38, 1),
                               (8, -46, 3), STREAK, STREAK, (0.65, 0.72, 0.9, 0.8),
                               (0.65, 0.72, 0.9, 0.4)),
-    "Level2RainSplash": (0.1, (17, 0, 23), 40, 60, (0.3, 0.45), (-0.5, 1.5, -0.5),
+    "Level2RainSplash": (0.1, (15, 0, 21), 40, 60, (0.3, 0.45), (-0.5, 1.5, -0.5),
                          (0.5, 2.5, 0.5), FLECK, FLECK_END, (0.8, 0.85, 1, 1),
                          (0.75, 0.8, 0.95, 0)),
     "Level2Fireflies": (1.5, (24, 1.5, 30), 8, 80, (4, 7), (-0.6, -0.3, -0.6), (0.6, 0.3, 0.6),
@@ -72,7 +74,7 @@ EMITTERS = {
                    DUST, (1, 0.7, 0.85, 0.9), (1, 0.8, 0.9, 0)),
     "Level3RainParticles": (18, (26, 1, 26), 200, 800, (0.8, 1.0), (-1, -30, -1), (1, -38, 1),
                             DROP, DROP, (0.75, 0.75, 0.95, 0.7), (0.75, 0.75, 0.95, 0.4)),
-    "Level3RainSplash": (0.1, (19, 0, 19), 40, 60, (0.3, 0.45), (-0.5, 1.5, -0.5),
+    "Level3RainSplash": (0.1, (17, 0, 17), 40, 60, (0.3, 0.45), (-0.5, 1.5, -0.5),
                          (0.5, 2.5, 0.5), FLECK, FLECK_END, (0.85, 0.85, 1, 1),
                          (0.8, 0.8, 1, 0)),
     "Level3LanternParticles": (1, (26, 1, 26), 8, 80, (8, 12), (-0.2, 0.6, -0.2),

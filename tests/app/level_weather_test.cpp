@@ -1,7 +1,7 @@
 // The whole game on each level in each weather it can roll, in its 1280 x 720 window: each
-// prefab of every weather shows over the level on its own, and the first level's rain greys and
-// darkens its ground (floor tiles and grass) and its drops fall across the view. Around the map
-// the level draws nothing: the window stays black there.
+// prefab of every weather shows over the level on its own, rain splashes only on the map, and
+// the first level's rain greys and darkens its ground (floor tiles and grass) and its drops fall
+// across the view. Around the map the level draws nothing: the window stays black there.
 
 #include <gtest/gtest.h>
 
@@ -188,6 +188,25 @@ int DifferingPixels(const std::vector<Image>& frames, const std::vector<Image>& 
   return count;
 }
 
+// Pixels, summed over the frames, below the lowest pixel that the same frame of `plain` drew in
+// their column: beside the map, past its near edges. (The far edges' walls hide what lies past
+// them, and a hole or a gap inside the map has drawn pixels below it.)
+int PixelsBelowTheMap(const std::vector<Image>& frames, const std::vector<Image>& plain) {
+  int count = 0;
+  for (std::size_t i = 0; i < frames.size() && i < plain.size(); ++i) {
+    for (int x = 0; x < frames[i].width; ++x) {
+      int lowest = -1;
+      for (int y = 0; y < plain[i].height; ++y) {
+        if (plain[i].At(x, y)[3] > 0) lowest = y;
+      }
+      for (int y = lowest + 1; y < frames[i].height; ++y) {
+        if (frames[i].At(x, y)[3] > 0) ++count;
+      }
+    }
+  }
+  return count;
+}
+
 // Pixels over three frames that each prefab of a weather must change on its own, both when the
 // level has just shown and eight seconds in: a few dozen motes, drops, splashes or lights across
 // the view. The engine's and the particles' random draws are seeded, so a run counts the same
@@ -219,6 +238,13 @@ TEST_P(EveryLevelWeather, EachOfItsPrefabsShowsOverTheLevelOnItsOwn) {
         << "pixels of " << prefab << " in level " << level << " one second after it showed";
     EXPECT_GT(later, kParticlePixelFloor)
         << "pixels of " << prefab << " in level " << level << " eight seconds in";
+    if (row.rain && prefab == row.extra) {
+      // Splashes land on the floor: none shows beside the map, where there is nothing to land on.
+      const int beside =
+          PixelsBelowTheMap(alone.shown, plain.shown) + PixelsBelowTheMap(alone.later, plain.later);
+      RecordProperty(std::string(prefab) + "_beside_the_map", beside);
+      EXPECT_EQ(beside, 0) << "pixels of " << prefab << " beside the map of level " << level;
+    }
   }
 }
 

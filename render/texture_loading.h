@@ -2,8 +2,8 @@
 // Turning image files and texture components into textures.
 //
 //   ImageFile image;
-//   if (!DecodeTextureFile("GAME/Assets/Textures/whitesquare.png", image))
-//   Use(PlaceholderTexture());
+//   const bool decoded = DecodeTextureFile("GAME/Assets/Textures/whitesquare.png", image);
+//   // decoded: image's pixels; otherwise the line is printed and PlaceholderTexture() stands in
 //
 // Images are decoded by stb_image into RGBA bytes and flipped vertically, so the first row is the
 // bottom of the picture, where GL puts texture coordinate v = 0. A file that does not open or

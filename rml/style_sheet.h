@@ -36,10 +36,11 @@ struct KeyframesRule {
 
 class StyleSheet {
  public:
-  // The most rules a sheet keeps (a document's sheet counts the rules of all its sheets). Every
-  // element of a document is tested against every rule at each restyle, so the rules of a
-  // document bound its style work together with its elements (DocumentParser::kMaxElements):
-  // rules past the bound are dropped, with a line naming the file.
+  // The most rules a sheet keeps (a document's sheet counts the rules of all its sheets). At each
+  // restyle every element is tested against the rules that can match it (GetCandidateRules),
+  // which for rules that name no id, class or tag is all of them, so the rules of a document
+  // bound its style work together with its elements (DocumentParser::kMaxElements): rules past
+  // the bound are dropped, with a line naming the file.
   static constexpr size_t kMaxRules = 1024;
 
   // Parses text and appends its rules. source names the file in messages; first_line is the

@@ -40,15 +40,14 @@ std::string ImageDecorator(const std::string& path) { return "image(\"" + path +
 std::string ShadedImageDecorator(const std::string& path, const std::string& material) {
   return "shaded-image(\"" + path + "\" \"" + material + "\")";
 }
-std::string TextShader(const char* letters, const char* material) {
-  return std::string("text-shader(") + letters + " left center \"" + material + "\")";
+// Letters drawn with `material`, over the menu's pale letter colour or, when given, `tint`.
+std::string TextShader(const char* letters, const char* material, const char* tint = nullptr) {
+  const std::string colour = tint != nullptr ? std::string(" ") + tint : std::string();
+  return std::string("text-shader(") + letters + colour + " left center \"" + material + "\")";
 }
-// A chosen clan's letters: a deeper tint than the menu's pale letter colour, so that the glowing
+// A chosen clan's letters take a deeper tint than the pale letter colour, so that the glowing
 // material lifts only the peaks of its shimmer above the glow threshold. At the pale tint every
 // channel passed it at once and the letters bloomed into one white blur.
-std::string ChosenTextShader(const char* letters, const char* material, const char* tint) {
-  return std::string("text-shader(") + letters + " " + tint + " left center \"" + material + "\")";
-}
 constexpr const char* kFlorethTint = "#a0c0d0";
 constexpr const char* kSundrelTint = "#d0b090";
 
@@ -367,9 +366,8 @@ void MainMenu::ApplyClanLook(Clan clan) {
     right->SetClass("not-selected", floreth);
   }
   SetLetterDecorators(
-      floreth ? ChosenTextShader("LORETH", kOpal, kFlorethTint) : TextShader("LORETH", kObsidian),
-      floreth ? TextShader("UNDREL", kObsidian)
-              : ChosenTextShader("UNDREL", kLightning, kSundrelTint));
+      floreth ? TextShader("LORETH", kOpal, kFlorethTint) : TextShader("LORETH", kObsidian),
+      floreth ? TextShader("UNDREL", kObsidian) : TextShader("UNDREL", kLightning, kSundrelTint));
   SetSquares(std::string("shader(\"") + (floreth ? kOpal : kLightning) + "\")", nullptr);
   SetDecorator(Find("floreth-logo"), ShadedImageDecorator(kFlorethLogo, floreth ? kOpal : kGlow));
   SetDecorator(Find("sundrel-logo"),

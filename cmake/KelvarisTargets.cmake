@@ -96,7 +96,7 @@ function(kelvaris_add_library name)
     PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# kelvaris_add_test(<name> SOURCES ... [DEPENDS ...] [GL | WINDOW])
+# kelvaris_add_test(<name> SOURCES ... [DEPENDS ...] [GL | WINDOW] [TIMEOUT <seconds>])
 # One GoogleTest binary; its cases are registered with CTest one by one. GL tests need an
 # OpenGL 4.5 context: they get the label "gl", open one hidden window per binary, and run
 # with leak detection on, suppressing only what Mesa, LLVM, X11 and GLFW keep until exit (in
@@ -105,8 +105,18 @@ endfunction()
 # WINDOW tests open the game's own window (they need a display, so they are labelled "gl" too)
 # but no test window of their own. They run one at a time: they share the display's pointer
 # and keyboard focus, and a window that loses the focus in a level opens the pause menu.
+# Every case has a time limit, so that a case that hangs fails by name instead of stalling the
+# run: TIMEOUT seconds when given, else 300 (900 for WINDOW tests, which play the game in real
+# time), several times what the slowest case takes in the sanitizer build.
 function(kelvaris_add_test name)
-  cmake_parse_arguments(ARG "GL;WINDOW" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;WINDOW" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  set(timeout 300)
+  if(ARG_WINDOW)
+    set(timeout 900)
+  endif()
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvaris_build_options ${ARG_DEPENDS}
                         GTest::gtest GTest::gmock)
@@ -136,7 +146,7 @@ function(kelvaris_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${test_labels}" ${window_lock}
+    PROPERTIES LABELS "${test_labels}" ${window_lock} TIMEOUT ${timeout}
                ENVIRONMENT "ASAN_OPTIONS=${asan_options};LSAN_OPTIONS=${lsan_options}")
 endfunction()
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "os/main_thread_interrupt.h"
+
 namespace os {
 namespace {
 
@@ -31,7 +33,7 @@ volatile std::sig_atomic_t deadlineReporting = 0;
 // which block each other, and by the installation before any handler runs.
 timespec firstSignalTime{};
 
-// Only async-signal-safe calls below: write, alarm, clock_gettime, _exit.
+// Only async-signal-safe calls below: write, alarm, clock_gettime, _exit, tgkill.
 void WriteLine(const char* text, std::size_t length) {
   const ssize_t ignored = ::write(2, text, length);
   static_cast<void>(ignored);
@@ -55,6 +57,7 @@ void OnCloseSignal(int signalNumber) {
     requestSignal = signalNumber;
     requestState = 1;
     ::alarm(kCloseDeadlineSeconds);
+    InterruptMainThread();
     return;
   }
   const long long elapsed = (now.tv_sec - firstSignalTime.tv_sec) * 1'000'000'000LL +
@@ -97,6 +100,8 @@ void RemoveCloseRequestHandlers() {
 }
 
 bool CloseRequestPending() { return requestState == 1; }
+
+bool CloseRequested() { return requestState != 0; }
 
 bool TakeCloseRequest() {
   if (requestState != 1) return false;

@@ -12,6 +12,9 @@
 // on standard error. A second signal within 1 s of the first is the same request (a session
 // manager may send TERM twice); a later one ends the process at once, with the same status and
 // the line "Kelvaris: a second close request; the game ends at once".
+//
+// The first signal also interrupts the main thread (main_thread_interrupt.h), wherever the
+// signal was handled, so that code running there long learns of the request at once.
 
 namespace os {
 
@@ -29,7 +32,13 @@ void RemoveCloseRequestHandlers();
 bool TakeCloseRequest();
 
 // True while a request has arrived and not been taken yet. Safe to ask at any moment and as
-// often as wanted: code that may run for long (a script) asks it, to give way to the main loop.
+// often as wanted.
 bool CloseRequestPending();
+
+// True once a request has arrived, taken or not, until the handlers are installed again or
+// removed. Safe to ask at any moment: code that may run for long (a script) asks it, so that it
+// gives way to the main loop in every update up to the loop's end, the last one (which runs
+// after the request was taken) included.
+bool CloseRequested();
 
 }  // namespace os

@@ -34,6 +34,18 @@ void LuaScriptSystem::ReportFailedCall(std::string_view file, const lua::CallOut
                            " MiB): no script runs until the next scene");
 }
 
+void LuaScriptSystem::StopForTheSceneIfOutOfTime(int entity, const std::string& script,
+                                                 const lua::CallOutcome& outcome) {
+  if (!outcome.outOfTime) return;
+  const auto record = entityScripts.find(entity);
+  if (record == entityScripts.end() || !record->second.stoppedForTime.insert(script).second) {
+    return;
+  }
+  ReportLuaError(AliasOf(entity) + "->" + script,
+                 "the script ran for the longest time a call may run: it is not called again "
+                 "until the next scene");
+}
+
 void LuaScriptSystem::RetryAfterMemoryFailure() {
   if (!stoppedForMemory) return;
   lua.CollectGarbage();
@@ -82,7 +94,7 @@ std::uint64_t LuaScriptSystem::SerialOf(int entity) const {
 
 void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
                                        const std::string& path) {
-  if (stoppedForMemory) return;
+  if (ScriptsHalted()) return;
   lua::Reference environment = lua.NewEnvironment();
   const std::string file = AliasOf(entity) + "->" + name;
   // Copied: a script's init may load other scripts, and the cache may grow meanwhile.
@@ -106,12 +118,13 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   if (init.Valid()) {
     const lua::CallOutcome outcome = lua.Call(init, entity);
     if (!outcome.ok()) ReportFailedCall(AliasOf(entity), outcome);
+    StopForTheSceneIfOutOfTime(entity, name, outcome);
   }
   environment.RawSet("behavior", chunk.result);
 }
 
 void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
-  if (stoppedForMemory) return;
+  if (ScriptsHalted()) return;
   const std::size_t blank = message.find(' ');
   const std::string functionName(message.substr(0, blank));
   const std::string argument =
@@ -134,12 +147,13 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
   }
 
   for (const ScriptCall& call : calls) {
-    if (stoppedForMemory) return;
+    if (ScriptsHalted()) return;
     // Skip a script whose record was dropped or replaced by an earlier call.
     const auto record = entityScripts.find(call.entity);
     if (record == entityScripts.end()) continue;
     const auto script = record->second.scripts.find(call.script);
-    if (script == record->second.scripts.end() || !script->second.RawEquals(call.environment)) {
+    if (script == record->second.scripts.end() || !script->second.RawEquals(call.environment) ||
+        record->second.stoppedForTime.contains(call.script)) {
       continue;
     }
     const lua::Reference function = call.environment.Get(functionName);
@@ -149,5 +163,6 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
       ReportFailedCall(AliasOf(call.entity) + "->" + call.script + "->" + std::string(message),
                        outcome);
     }
+    StopForTheSceneIfOutOfTime(call.entity, call.script, outcome);
   }
 }

@@ -72,7 +72,8 @@ lua::Limits GameScriptLimits() {
   return {.memoryBytes = kScriptMemoryBytes,
           .instructionsPerCall = kScriptInstructionsPerCall,
           .callLevels = kScriptCallLevels,
-          .stopRequested = &os::CloseRequestPending};
+          .stopRequested = &os::CloseRequested,
+          .timePerCall = kScriptCallTime};
 }
 
 LuaScriptSystem::LuaScriptSystem(std::string folder, lua::Limits limits)
@@ -125,10 +126,10 @@ bool LuaScriptSystem::LoadLibraryScript(std::string_view globalName, std::string
 
 void LuaScriptSystem::Update(float dt) {
   errorLog.PrintDueCounts(Now());
-  if (stoppedForMemory) return;
+  if (ScriptsHalted()) return;
   RunDelayedCalls();
   ForEachEntity([this, dt](int entity) {
-    if (stoppedForMemory) return;
+    if (ScriptsHalted()) return;
     const auto record = entityScripts.find(entity);
     if (record == entityScripts.end() || !record->second.loaded) {
       LoadScriptsOf(entity);
@@ -196,7 +197,7 @@ void LuaScriptSystem::UpdateScriptsOf(int entity, float dt) {
   const std::vector<std::pair<std::string, lua::Reference>> scripts(record.scripts.begin(),
                                                                     record.scripts.end());
   for (const auto& [name, environment] : scripts) {
-    if (stoppedForMemory) return;
+    if (ScriptsHalted()) return;
     const auto current = entityScripts.find(entity);
     if (current == entityScripts.end() || current->second.serial != serial) return;
     const auto stored = current->second.scripts.find(name);
@@ -204,12 +205,14 @@ void LuaScriptSystem::UpdateScriptsOf(int entity, float dt) {
       continue;
     }
     if (IsStateScript(name) && StateKey(name) != current->second.currentState) continue;
+    if (current->second.stoppedForTime.contains(name)) continue;
     const lua::Reference behavior = environment.Get("behavior");
     if (behavior.Type() != LUA_TTABLE) continue;
     const lua::Reference update = behavior.Get("update");
     if (!update.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(update, dt);
     if (!outcome.ok()) ReportFailedCall(AliasOf(entity) + "->" + name, outcome);
+    StopForTheSceneIfOutOfTime(entity, name, outcome);
   }
 }
 

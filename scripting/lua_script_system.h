@@ -22,9 +22,11 @@
 // Limits: a script call that runs more than kScriptInstructionsPerCall instructions (the work of
 // library functions such as table.sort or string.rep counted by its size), or nests
 // its calls deeper than kScriptCallLevels, is stopped with a Lua error (an endless loop or
-// recursion cannot freeze the game), and so is one running when Ctrl+C or a termination
-// request arrives, so the main loop gets to close the game. All are reported as any script
-// error. The state holds at most kScriptMemoryBytes, for all scripts together: once a call
+// recursion cannot freeze the game), and so is one running longer than kScriptCallTime (that
+// script is then not called again until "scene_load", with a line saying so), and one running
+// when Ctrl+C or a termination request comes, so the main loop gets to close the game; from
+// then on no script is called, the main loop's last update included. All are reported as any
+// script error. The state holds at most kScriptMemoryBytes, for all scripts together: once a call
 // fails for memory (reported as any script error, then a line saying the scripts stop), no
 // script runs until "scene_load", which drops the records and collects the state once; if the
 // scripts still hold more than kScriptMemoryResumeFraction of the limit, they stay stopped for
@@ -46,11 +48,13 @@
 // two with the other's alias), "collision_tilemap A", "scene_load" (drops every record),
 // "level_end", "level1_init", "level2_init", "instant_win", "instant_lose" and "god_mode".
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +77,14 @@ class MessagingManager;
 // is near what they need; an endless loop is stopped within a few tens of milliseconds.
 inline constexpr std::uint64_t kScriptInstructionsPerCall = 10'000'000;
 inline constexpr std::size_t kScriptMemoryBytes = std::size_t{256} << 20;
+// Time one script call may run: the backstop for work the instruction budget cannot see (one
+// instruction comparing two strings of many megabytes, a library function the budget does not
+// charge). Ten times what the budget lets a call run on a slow machine, so that a script that
+// only spends instructions meets the budget first, at the same point on every run; a stop for
+// time may fall at a different point on two runs of the same recording. A script stopped for
+// time is not called again until the next scene (its update, message functions and delayed
+// calls), so one such script costs an update this time once, not at every update.
+inline constexpr std::chrono::milliseconds kScriptCallTime{1000};
 // Call levels a script call may nest. The game's scripts reach 8 from the splash to the
 // results (the tutorial's director calling, through the API and a message, a function of the
 // player's blocks); Lua's own stack holds about 200,000 levels, which a runaway recursion takes
@@ -89,8 +101,8 @@ inline constexpr double kScriptMemoryResumeFraction = 0.875;
 // The text that says the delayed-call queue is full, then `outcome` (what became of the call).
 std::string DelayedCallsFullText(std::string_view outcome);
 
-// The game's limits: the three above, and a stop while Ctrl+C or a termination request waits for
-// the main loop.
+// The game's limits: the four above, and a stop once Ctrl+C or a termination request has come,
+// until the main loop ends.
 lua::Limits GameScriptLimits();
 
 // The scripts of one entity.
@@ -99,6 +111,8 @@ struct EntityScriptRecord {
   std::map<std::string, lua::Reference> scripts;
   // The state key of the active state script; empty at first.
   std::string currentState;
+  // Scripts stopped for running past their time: not called again while the record lives.
+  std::set<std::string> stoppedForTime;
   // True once the entity's container scripts have been tried (a state set before that does
   // not count): they are not tried again until the record is dropped.
   bool loaded = false;
@@ -212,6 +226,10 @@ class LuaScriptSystem : public BaseSystem {
   // Reports a failed call or chunk of `file`; a memory failure stops every script until the
   // next "scene_load".
   void ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome);
+  // After a call of the entity's `script` ended (reported by ReportFailedCall): one stopped for
+  // time is not called again while the entity's record lives, with a line saying so.
+  void StopForTheSceneIfOutOfTime(int entity, const std::string& script,
+                                  const lua::CallOutcome& outcome);
   // At "scene_load" after a memory failure: collects the state once and lets scripts run again
   // when it holds little enough, else says they stay stopped for the scene.
   void RetryAfterMemoryFailure();
@@ -225,5 +243,8 @@ class LuaScriptSystem : public BaseSystem {
   // True from a call's memory failure until a scene starts with the state below its limit: no
   // script runs meanwhile.
   bool stoppedForMemory = false;
+  // True while no script may run: after a memory failure (above), and once the game is closing
+  // (the state's stop request), where a call would only be stopped at its first instruction.
+  bool ScriptsHalted() const { return stoppedForMemory || lua.StopRequested(); }
 };
 DECLARE_TYPE_NAME(class, LuaScriptSystem);

@@ -103,14 +103,35 @@ Units FormatSizes(lua_State* L, int index) {
   return sizes;
 }
 
+// Replaces the value at `index` with its text, made as luaL_tolstring makes it (its __tostring
+// or __name, for a table or userdata), and charges the text's length as it is made: a __tostring
+// may hand back a text of many megabytes, which the function would then copy or write whole.
+// The function called next finds the text where the value was, and makes nothing again.
+void ReplaceWithCharges(lua_State* L, int index) {
+  std::size_t length = 0;
+  luaL_tolstring(L, index, &length);
+  lua_replace(L, index);
+  ChargeWork(L, 1 + length);
+}
+
 // ---- The base library ----
 
+// print writes each argument's text: made here first, each charged before the next is made.
 Units PrintCost(lua_State* L) {
-  Units units = 0;
-  for (int index = 1; index <= lua_gettop(L); ++index) {
-    units = Sum(units, 1 + StringLength(L, index));
-  }
-  return units;
+  for (int index = 1; index <= lua_gettop(L); ++index) ReplaceWithCharges(L, index);
+  return 0;
+}
+
+Units ToStringCost(lua_State* L) {
+  if (lua_isnone(L, 1)) return 1;  // tostring raises its own error
+  ReplaceWithCharges(L, 1);
+  return 0;
+}
+
+// error(message, level) with a level adds the position to a string message: a copy of it.
+Units ErrorCost(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING || IntegerOr(L, 2, 1) <= 0) return 1;
+  return 1 + StringLength(L, 1);
 }
 
 Units ArgumentCount(lua_State* L) { return static_cast<Units>(lua_gettop(L)); }
@@ -119,11 +140,22 @@ Units FirstStringCost(lua_State* L) { return 1 + StringLength(L, 1); }
 
 Units RawEqualCost(lua_State* L) { return 1 + std::min(StringLength(L, 1), StringLength(L, 2)); }
 
-// A full collection, a step (which may finish a whole cycle) and a change of collector mode
-// (which collects in full or walks every object) handle the whole state.
+// A full collection and a step (which may finish a whole cycle) handle the whole state.
+// The options that change how the collector runs are refused here, before the function runs:
+// stopped, or set to run seldom ("incremental" and "generational" with their parameters,
+// "setpause", "setstepmul"), the collector would let a script's garbage fill the memory limit,
+// or make every later allocation of every script wait on it for the rest of the run.
 Units CollectGarbageCost(lua_State* L) {
   const char* option = luaL_optstring(L, 1, "collect");
-  for (const char* whole : {"collect", "step", "generational", "incremental"}) {
+  for (const char* refused : {"stop", "incremental", "generational", "setpause", "setstepmul"}) {
+    if (std::strcmp(option, refused) == 0) {
+      luaL_error(L,
+                 "collectgarbage: the option '%s' is refused (scripts may not change how the "
+                 "collector runs)",
+                 option);
+    }
+  }
+  for (const char* whole : {"collect", "step"}) {
     if (std::strcmp(option, whole) == 0) {
       return 1 + GetStateData(L)->memoryInUse / kCollectedBytesPerUnit;
     }
@@ -193,6 +225,29 @@ Units FormatCost(lua_State* L) {
   return units;
 }
 
+// format's "%s" of a value that is not a string makes the value's text (its __tostring): each
+// such text is made here and charged, then format copies it as a string argument. The format
+// is read as format reads it: '%', flags, width, precision, then the conversion.
+Units FormatTextCost(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    std::size_t length = 0;
+    const char* format = lua_tolstring(L, 1, &length);
+    int argument = 1;
+    for (std::size_t at = 0; at < length; ++at) {
+      if (format[at] != '%') continue;
+      if (++at < length && format[at] == '%') continue;
+      while (at < length && std::strchr("-+ #0123456789.", format[at]) != nullptr) ++at;
+      if (at >= length) break;
+      if (++argument > lua_gettop(L)) break;
+      const int kind = lua_type(L, argument);
+      if (format[at] == 's' && kind != LUA_TSTRING && kind != LUA_TNUMBER) {
+        ReplaceWithCharges(L, argument);
+      }
+    }
+  }
+  return FormatCost(L);
+}
+
 // rep(s, n, sep) makes n copies (each a step, also for an empty text).
 Units RepCost(lua_State* L) {
   const lua_Integer count = IntegerOr(L, 2, 0);
@@ -234,6 +289,8 @@ struct ChargedFunction {
 
 constexpr ChargedFunction kChargedFunctions[] = {
     {"_G", "print", &Charged<&PrintCost>},
+    {"_G", "tostring", &Charged<&ToStringCost>},
+    {"_G", "error", &Charged<&ErrorCost>},
     {"_G", "select", &Charged<&ArgumentCount>},
     {"_G", "tonumber", &Charged<&FirstStringCost>},
     {"_G", "rawequal", &Charged<&RawEqualCost>},
@@ -248,7 +305,7 @@ constexpr ChargedFunction kChargedFunctions[] = {
     {"table", "sort", &Charged<&SortCost>},
     {"string", "byte", &Charged<&ByteCost>},
     {"string", "char", &Charged<&ArgumentCount>},
-    {"string", "format", &Charged<&FormatCost>},
+    {"string", "format", &Charged<&FormatTextCost>},
     {"string", "lower", &Charged<&FirstStringCost>},
     {"string", "upper", &Charged<&FirstStringCost>},
     {"string", "reverse", &Charged<&FirstStringCost>},

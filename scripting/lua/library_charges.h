@@ -12,12 +12,18 @@
 // full collection. The functions themselves are Lua's own, unchanged; errors name them as
 // before.
 //
-// Charged: base print, select, tonumber, rawequal, warn, collectgarbage ("collect", "step");
-// table concat, insert and remove at a position, move, pack, unpack, sort; string byte, char,
-// format, lower, upper, reverse, rep, sub, pack, unpack, packsize. The pattern functions charge
-// as they match (string_patterns.h); load charges its source (ChargeChunkSource). Functions whose
-// work does not grow with their input (type, rawget, next, the math library, ...) are left as
-// they are.
+// Charged: base print, tostring, error (a string message it adds the position to), select,
+// tonumber, rawequal, warn, collectgarbage ("collect", "step"; the options that change how the
+// collector runs, "stop", "incremental", "generational", "setpause" and "setstepmul", are
+// refused with an error naming the option); table concat, insert and remove
+// at a position, move, pack, unpack, sort; string byte, char, format, lower, upper, reverse,
+// rep, sub, pack, unpack, packsize. The text print, tostring and format's "%s" make of a value
+// that is not a string (its __tostring or __name) is charged by its length as it is made. The
+// pattern functions charge as they match (string_patterns.h); load charges its source
+// (ChargeChunkSource), loadfile and dofile their file's size. Functions whose work does not grow
+// with their input (type, rawget, next, the math library, ...) are left as they are; what one of
+// them or one instruction costs past the budget's sight is bounded by the call's time
+// (lua::Limits::timePerCall).
 
 #include <lua.h>
 

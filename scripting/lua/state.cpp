@@ -4,11 +4,13 @@
 #include <lualib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
 
+#include "os/main_thread_interrupt.h"
 #include "os/whole_file.h"
 #include "scripting/lua/detail/state_data.h"
 #include "scripting/lua/library_charges.h"
@@ -61,7 +63,9 @@ int CallWithTextMode(lua_State* L) {
 // may not be read and returns false. The file is read through the operating-system layer, as
 // every file of the game: it must be named (Lua would read standard input and wait for it) and
 // be a regular file (a pipe or device could block the game, or never end). As Lua's own file
-// loader does, a first line starting with '#' and a UTF-8 byte order mark are skipped.
+// loader does, a first line starting with '#' and a UTF-8 byte order mark are skipped. The
+// file's size is charged to the running call before it is compiled, as load charges its
+// source.
 bool LoadTextFile(lua_State* L, const char* function) {
   if (lua_type(L, 1) != LUA_TSTRING) {
     lua_pushfstring(L, "%s needs a file name: standard input is not read", function);
@@ -82,6 +86,7 @@ bool LoadTextFile(lua_State* L, const char* function) {
     lua_pushfstring(L, "cannot read %s: it %s", name, os::DescribeWholeFileRead(read).c_str());
     return false;
   }
+  detail::ChargeWork(L, text.size());
   std::string_view chunk = text;
   if (chunk.starts_with("\xEF\xBB\xBF")) chunk.remove_prefix(3);
   // The comment line's end stays, so that line numbers count from the file's first line.
@@ -218,6 +223,15 @@ void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
                     static_cast<lua_Integer>(data.instructionsPerCall));
     Stop(L, data, level);
   }
+  if (data.timePerCall.count() != 0 &&
+      std::chrono::steady_clock::now() - data.callStarted >= data.timePerCall) {
+    data.outOfTime = true;
+    lua_pushfstring(L,
+                    "the script was stopped after running for %I ms in one call, the most a "
+                    "call may run",
+                    static_cast<lua_Integer>(data.timePerCall.count()));
+    Stop(L, data, level);
+  }
 }
 
 // load with text chunks only, its source charged to the running call (a reader function's
@@ -231,10 +245,18 @@ int LoadChargingSource(lua_State* L) {
   return results;
 }
 
-// Runs every kInstructionStep instructions while script code runs.
+// Runs every kInstructionStep instructions while script code runs, and at the next instruction
+// after an interrupt (InterruptRunningCall), which sets a count of 1 so that the hook comes at
+// once. Such a forced run is not counted (the count since the last step is lost, at most one
+// step's worth) and sets the step again: left in place, a count of 1 would be charged as a
+// whole step each time and cut the budget a thousandfold.
 void CountInstructions(lua_State* L, lua_Debug*) {
   detail::StateData* data = detail::GetStateData(L);
-  data->instructionsUsed += kInstructionStep;
+  if (lua_gethookcount(L) == kInstructionStep) {
+    data->instructionsUsed += kInstructionStep;
+  } else {
+    lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
+  }
   StopPastBudget(L, *data, 0);
   lua_Debug deeper;
   if (data->callLevels != 0 && lua_getstack(L, data->callLevels, &deeper) != 0) {
@@ -246,20 +268,41 @@ void CountInstructions(lua_State* L, lua_Debug*) {
   }
 }
 
+// The state whose outermost call from C++ runs now, for the interrupt; null between calls.
+std::atomic<lua_State*> interruptibleCall{nullptr};
+
+// The main-thread interrupt's action (a signal handler): makes the count hook of the running
+// call come at its next instruction, where it asks for the stop request and the call's time.
+// lua_sethook may be called from a signal handler (Lua's own interpreter stops a running chunk
+// this way on Ctrl+C).
+void InterruptRunningCall() {
+  lua_State* L = interruptibleCall.load(std::memory_order_relaxed);
+  if (L != nullptr) lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, 1);
+}
+
 // Marks script code running for the lifetime of the object; the outermost call starts and
 // ends with a fresh instruction count, and starts with a fresh count to the next hook, so a
 // call stops at the same point whatever ran before it (and reports the same error each time).
+// The outermost call of a state with a time limit or stop request can be interrupted: it arms
+// the call's timer, and a stop already requested is asked for at its first instruction.
 class CallScope {
  public:
-  explicit CallScope(lua_State* L) : data_(*detail::GetStateData(L)) {
+  explicit CallScope(lua_State* L) : L_(L), data_(*detail::GetStateData(L)) {
     if (data_.callDepth++ != 0) return;
     Restart();
-    if (lua_Hook hook = lua_gethook(L); hook != nullptr) {
-      lua_sethook(L, hook, lua_gethookmask(L), lua_gethookcount(L));
-    }
+    if (lua_gethook(L) == nullptr) return;
+    lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
+    data_.callStarted = std::chrono::steady_clock::now();
+    previous_ = interruptibleCall.exchange(L, std::memory_order_relaxed);
+    if (data_.callTimer != nullptr) data_.callTimer->Arm(data_.timePerCall);
+    if (data_.stopRequested != nullptr && data_.stopRequested()) InterruptRunningCall();
   }
   ~CallScope() {
     if (--data_.callDepth != 0) return;
+    if (lua_gethook(L_) != nullptr) {
+      if (data_.callTimer != nullptr) data_.callTimer->Disarm();
+      interruptibleCall.store(previous_, std::memory_order_relaxed);
+    }
     if (data_.instructionsUsed > data_.peakInstructions) {
       data_.peakInstructions = data_.instructionsUsed;
     }
@@ -272,11 +315,14 @@ class CallScope {
   void Restart() {
     data_.instructionsUsed = 0;
     data_.stopping = false;
+    data_.outOfTime = false;
     data_.memoryRefused = false;
     data_.systemRefused = false;
     data_.refusedBytes = 0;
   }
+  lua_State* L_;
   detail::StateData& data_;
+  lua_State* previous_ = nullptr;
 };
 
 // How a call ended, read before the call's scope ends: a call that failed after the memory
@@ -284,6 +330,7 @@ class CallScope {
 // pcall, or the stop that followed, may have changed it).
 struct CallEnd {
   int status = LUA_OK;
+  bool outOfTime = false;
   // For a memory failure: what was refused, and by what, to add to the first line of the
   // error; empty when nothing was refused (Lua's own "block too big", for one).
   std::string memoryNote;
@@ -293,6 +340,7 @@ CallEnd EndOfCall(lua_State* L, int status) {
   const detail::StateData& data = *detail::GetStateData(L);
   CallEnd end;
   end.status = status != LUA_OK && data.memoryRefused ? LUA_ERRMEM : status;
+  end.outOfTime = status != LUA_OK && data.outOfTime;
   if (end.status != LUA_ERRMEM) return end;
   const std::string bytes = std::to_string(data.refusedBytes);
   if (data.memoryRefused) {
@@ -360,15 +408,20 @@ State::State(Limits limits) : data_(std::make_unique<detail::StateData>()) {
   data_->instructionsPerCall = limits.instructionsPerCall;
   data_->callLevels = limits.callLevels;
   data_->stopRequested = limits.stopRequested;
+  data_->timePerCall = limits.timePerCall;
   state_ = lua_newstate(&Allocate, data_.get());
   if (state_ == nullptr) throw std::bad_alloc();
   data_->main = state_;
   *static_cast<detail::StateData**>(lua_getextraspace(state_)) = data_.get();
   lua_atpanic(state_, &Panic);
   if (limits.instructionsPerCall != 0 || limits.callLevels != 0 ||
-      limits.stopRequested != nullptr) {
+      limits.stopRequested != nullptr || limits.timePerCall.count() != 0) {
     lua_sethook(state_, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
   }
+  if (limits.stopRequested != nullptr || limits.timePerCall.count() != 0) {
+    os::InstallMainThreadInterrupt(&InterruptRunningCall);
+  }
+  if (limits.timePerCall.count() != 0) data_->callTimer = std::make_unique<os::InterruptTimer>();
 }
 
 State::~State() {
@@ -391,6 +444,10 @@ std::size_t State::MemoryInUse() const { return data_->memoryInUse; }
 std::size_t State::MemoryLimit() const { return data_->memoryLimit; }
 
 void State::CollectGarbage() { lua_gc(state_, LUA_GCCOLLECT); }
+
+bool State::StopRequested() const {
+  return data_->stopRequested != nullptr && data_->stopRequested();
+}
 
 std::uint64_t State::PeakCallInstructions() const { return data_->peakInstructions; }
 
@@ -481,6 +538,7 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
     end = EndOfCall(state_, status);
   }
   outcome.status = static_cast<Status>(end.status);
+  outcome.outOfTime = end.outOfTime;
   if (end.status == LUA_OK) {
     outcome.result = Reference::Pop(state_);
   } else {
@@ -507,6 +565,7 @@ CallOutcome State::FinishCall(int base, int argumentCount) {
     end = EndOfCall(state_, lua_pcall(state_, argumentCount, 0, base + 1));
   }
   outcome.status = static_cast<Status>(end.status);
+  outcome.outOfTime = end.outOfTime;
   if (end.status != LUA_OK) {
     bool isString = false;
     outcome.error = ErrorText(state_, end, isString);

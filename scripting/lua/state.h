@@ -28,21 +28,22 @@
 // call that the limit refused an allocation fails for memory even when Lua's emergency
 // collection then let it go on (it is stopped at its next instruction step), since each refusal
 // costs a full collection of the state. A call that runs past its budget, nests deeper than its
-// call levels, or runs while a stop is requested, is stopped with a Lua error naming the line it
-// was on. Neither a stop nor a memory failure can be caught by the script's own pcall or xpcall:
-// it ends the whole call from C++. The library functions whose work grows with their input
-// charge it to the budget before they run (library_charges.h), and the string library's
-// pattern functions as they match (string_patterns.h).
-// Finalizers: scripts cannot install one. setmetatable refuses a metatable whose raw __gc is
-// set (Lua runs finalizers with hooks off, so nothing could stop one that never returns), and
-// the metatables of usertypes and enumerations are locked. An environment's metatable is open
-// to its script (Lua marks a table for finalization only when setmetatable sets one with __gc,
-// so a __gc added to it later never runs); what the script changes there reaches only itself.
-// Files: dofile and loadfile read named regular files only; without a name (standard input),
-// or for a pipe or device, dofile raises an error and loadfile returns nil and the message.
+// call levels, runs past its time, or runs while a stop is requested, is stopped with a Lua
+// error naming the line it was on. Neither a stop nor a memory failure can be caught by the
+// script's own pcall or xpcall: it ends the whole call from C++. The library functions whose work
+// grows with their input charge it to the budget before they run (library_charges.h), and the
+// string library's pattern functions as they match (string_patterns.h). Finalizers: scripts cannot
+// install one. setmetatable refuses a metatable whose raw __gc is set (Lua runs finalizers with
+// hooks off, so nothing could stop one that never returns), and the metatables of usertypes and
+// enumerations are locked. An environment's metatable is open to its script (Lua marks a table for
+// finalization only when setmetatable sets one with __gc, so a __gc added to it later never runs);
+// what the script changes there reaches only itself. Files: dofile and loadfile read named regular
+// files only; without a name (standard input), or for a pipe or device, dofile raises an error and
+// loadfile returns nil and the message.
 
 #include <lua.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -80,8 +81,17 @@ struct Limits {
   // milliseconds instead of filling Lua's own stack of about 200,000 levels first.
   int callLevels = 0;
   // Asked every kInstructionStep instructions while script code runs; true stops the running
-  // call. Must be cheap and must not use the state.
+  // call. Must be cheap and must not use the state. A state with a stop request is interrupted
+  // when a close request comes (os/main_thread_interrupt.h): the request is then asked before
+  // the next instruction, however long each instruction takes.
   bool (*stopRequested)() = nullptr;
+  // Time one call from C++ may run, nested calls from C++ included. The backstop for work that
+  // one instruction or one library function does and the instruction budget cannot see (a
+  // comparison of two strings of 80 MiB, a walk of a huge emptied table): when the time is up,
+  // a timer interrupts the thread and the call is stopped at its next instruction. Unlike the
+  // budget, it may stop a call at a different point on two runs, so it is set well above what
+  // the budget lets a call run. Calls must run on the thread that made the state.
+  std::chrono::milliseconds timePerCall{0};
 };
 
 // How often the instruction count is taken, and the stop request asked for.
@@ -91,6 +101,8 @@ struct CallOutcome {
   Status status = Status::ok;
   // Empty on success; otherwise the error text as described above.
   std::string error;
+  // True when the call was stopped because it ran past its time (Limits::timePerCall).
+  bool outOfTime = false;
   bool ok() const { return status == Status::ok; }
 };
 
@@ -118,6 +130,9 @@ class State {
   std::size_t MemoryLimit() const;
   // Runs a full garbage collection.
   void CollectGarbage();
+  // True while the state's stop request (Limits::stopRequested) says its calls are to stop:
+  // a call begun now would be stopped at its first instruction.
+  bool StopRequested() const;
   // The most instructions any call from C++ has run so far (in steps of kInstructionStep; 0
   // without an instruction budget or stop request, which are what count them).
   std::uint64_t PeakCallInstructions() const;

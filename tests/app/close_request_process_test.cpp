@@ -100,6 +100,19 @@ std::string WaitForOutput(pid_t game, const std::filesystem::path& root, const s
   return output;
 }
 
+// Sends one TERM to the running game and checks that it closes through its normal shutdown:
+// status 0 and the settings saved again.
+void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root) {
+  const std::filesystem::path settings = root / "home/data/Corvane/Kelvaris/settings.json";
+  std::filesystem::remove(settings);
+  kill(game, SIGTERM);
+  const int status = WaitForExit(game, 60);
+  if (status == -1) return GiveUp(game, root, "the game did not close after SIGTERM");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
+                                                             << ReadFile(root / "err.txt");
+  EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
+}
+
 TEST(CloseRequestProcessTest, CtrlCEndsAGameWhoseScriptNeverReturns) {
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
   testing_support::TempFolder root;
@@ -216,16 +229,30 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
       return GiveUp(game, root.path, "the game did not reach the menu");
     EXPECT_THAT(output, HasSubstr("\"]:8: the script was stopped after 10000000 instructions in "
                                   "one call"));
-    const std::filesystem::path settings = root.path / "home/data/Corvane/Kelvaris/settings.json";
-    std::filesystem::remove(settings);
-
-    kill(game, SIGTERM);
-    const int status = WaitForExit(game, 60);
-    if (status == -1) return GiveUp(game, root.path, "the game did not close after SIGTERM");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
-                                                               << ReadFile(root.path / "err.txt");
-    EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
+    TermClosesTheGameAndSavesItsSettings(game, root.path);
   }
+}
+
+// A director whose update compares two distinct equal strings of 32 MiB in a loop: each
+// instruction takes milliseconds, so the count hook comes seconds apart, and the request, heard
+// only there, came too late for the close deadline. The request interrupts the running
+// instruction's script at the next one; the last update calls no script, and the game closes
+// through its normal shutdown.
+TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGame) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  testing_support::TempFolder root;
+  CopyGame(root.path,
+           "local a, b = 'x', 'x'\n"
+           "return { init = function(id) for i = 1, 25 do a = a .. a b = b .. b end end,\n"
+           "  update = function(dt) print('comparing') local same = true\n"
+           "    while same do same = a == b end end }\n");
+  const pid_t game = StartGame(root.path);
+  ASSERT_GT(game, 0);
+  if (WaitForOutput(game, root.path, "comparing").find("comparing") == std::string::npos)
+    return GiveUp(game, root.path, "the director never began comparing");
+  TermClosesTheGameAndSavesItsSettings(game, root.path);
+  EXPECT_THAT(ReadFile(root.path / "out.txt"),
+              HasSubstr("\"]:4: the script was stopped: the game is closing"));
 }
 
 }  // namespace

@@ -30,17 +30,21 @@ TEST(CloseRequest, EachSignalIsTakenOnceAndARepeatWithinASecondIsTheSameRequest)
     os::InstallCloseRequestHandlers();
     EXPECT_FALSE(os::TakeCloseRequest());
     EXPECT_FALSE(os::CloseRequestPending());
+    EXPECT_FALSE(os::CloseRequested());
     std::raise(signalNumber);
     EXPECT_TRUE(os::CloseRequestPending());
     EXPECT_TRUE(os::CloseRequestPending()) << "asking does not take it";
     std::raise(SIGTERM);  // a session manager's second TERM, at once
     EXPECT_TRUE(os::TakeCloseRequest());
     EXPECT_FALSE(os::CloseRequestPending()) << "a taken request is served, not pending";
+    EXPECT_TRUE(os::CloseRequested()) << "code that runs until the loop ends still sees it";
     EXPECT_FALSE(os::TakeCloseRequest()) << "a request is taken once";
     std::raise(signalNumber);  // still within the second: the shutdown goes on
     EXPECT_FALSE(os::TakeCloseRequest());
+    EXPECT_TRUE(os::CloseRequested());
   }
   os::RemoveCloseRequestHandlers();
+  EXPECT_FALSE(os::CloseRequested());
 }
 
 TEST(CloseRequestDeathTest, ASecondSignalAfterASecondEndsAtOnce) {

@@ -5,7 +5,9 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/scripting/lua/lua_test_support.h"
 #include "tests/scripting/script_system_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -293,6 +296,15 @@ TEST_F(ScriptSystemUpdateTest, DestroyingAnEntityDropsItsDelayedCallsButNotThose
   Step();
   EXPECT_THAT(system->delayedCalls, IsEmpty());
   EXPECT_THAT(TakeLog(), Not(::testing::Contains("a Ping late")));
+
+  // The text of the dropped calls is given back: the queue takes as much again.
+  const std::string most(kMaxDelayedCallBytes - 64, 'x');
+  const int hoarder = Spawn("hoarder", {"a a.lua"});
+  ASSERT_TRUE(system->QueueDelayedCall("Ping " + most, hoarder));
+  ::testing::internal::CaptureStdout();
+  decs->DestroyEntity(hoarder);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(system->QueueDelayedCall("Ping " + most, -1));
 }
 
 }  // namespace
@@ -493,24 +505,154 @@ TEST_F(ScriptLimitsTest, AMemoryFailureStopsEveryScriptUntilASceneStartsWithRoom
   EXPECT_THAT(TakeLog(), ::testing::ElementsAre("steady"));
 }
 
-// The game's limits without the instruction budget: only a close request can stop a script.
+// The game's limits without the instruction budget or the time bound: only a close request can
+// stop a script.
 class StuckScriptTest : public testing_support::ScriptSystemFixture {
  protected:
-  StuckScriptTest() { limits.instructionsPerCall = 0; }
+  StuckScriptTest() {
+    limits.instructionsPerCall = 0;
+    limits.timePerCall = {};
+  }
 };
 
+// Ctrl+C comes while the script's update runs (here the script itself presses it).
 TEST_F(StuckScriptTest, CtrlCStopsAScriptThatNeverReturns) {
-  Write("stuck.lua", "return { update = function() while true do end end }");
+  system->lua.SetFunction("PressCtrlC", [] { std::raise(SIGINT); });
+  Write("stuck.lua", "return { update = function() PressCtrlC() while true do end end }");
   Spawn("stuck", {"main stuck.lua"});
   Step();
 
   os::InstallCloseRequestHandlers();
-  std::raise(SIGINT);
   const std::string output = Step();
   EXPECT_TRUE(os::TakeCloseRequest());
   os::RemoveCloseRequestHandlers();
   EXPECT_THAT(output, HasSubstr("IN FILE: stuck->main\nERROR: "));
   EXPECT_THAT(output, HasSubstr(": the script was stopped: the game is closing"));
+}
+
+}  // namespace
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// Each script, in the game's limits, loops inside one call on work that the instruction count
+// sees little or nothing of: single instructions of milliseconds, texts made by __tostring,
+// files read and compiled, messages copied, the collector's settings. Each call ends, stopped by
+// the budget, by the time bound or refused; none runs for hours or floods the output.
+TEST(GameScriptLimitsTest, WorkTheInstructionCountDoesNotSeeStillEnds) {
+  testing_support::TempFolder folder;
+  const std::string bigScript = (folder.path / "big.lua").string();
+  std::ofstream(bigScript) << "return 1 --" << std::string(std::size_t{7} << 20, 'x') << "\n";
+  const std::string bigScriptLoop = "while true do loadfile('" + bigScript + "') end";
+  const struct {
+    const char* name;
+    std::string loop;  // on line 2 of its chunk
+    const char* error;
+    bool outOfTime;
+  } rows[] = {
+      {"equal strings of 16 MiB",
+       "local a, b = 'x', 'x' for i = 1, 24 do a = a .. a b = b .. b end\n"
+       "while true do local same = a == b end",
+       "]:2: the script was stopped after running for 1000 ms in one call", true},
+      {"print of a 1 MiB __tostring",
+       "local o = setmetatable({}, {__tostring = function() return big end})\n"
+       "while true do print(o) end",
+       "]:2: the script was stopped after 10000000 instructions in one call", false},
+      {"format of a 32 MiB __tostring",
+       "local o = setmetatable({}, {__tostring = function() return huge end})\n"
+       "while true do local s = string.format('%s', o) end",
+       "]:2: the script was stopped after 10000000 instructions in one call", false},
+      {"loadfile of a 7 MiB script", "\n" + bigScriptLoop,
+       "]:2: the script was stopped after 10000000 instructions in one call", false},
+      {"next on an emptied table of 2^20 slots",
+       "local t = {} for i = 1, 1 << 20 do t[i] = i end for i = 1, 1 << 20 do t[i] = nil end\n"
+       "while true do local k = next(t) end",
+       "]:2: the script was stopped after running for 1000 ms in one call", true},
+      {"error with a 32 MiB message", "\nwhile true do pcall(function() error(huge) end) end",
+       "]:2: the script was stopped after 10000000 instructions in one call", false},
+      {"the collector set to run seldom",
+       "kept = {} for i = 1, 1e5 do kept[i] = {} end\n"
+       "collectgarbage('incremental', 1, 1000, 40) while true do local t = {} end",
+       "collectgarbage: the option 'incremental' is refused", false},
+      {"the collector stopped", "\ncollectgarbage('stop') while true do local t = {} end",
+       "collectgarbage: the option 'stop' is refused", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    lua::State lua(GameScriptLimits());
+    lua.OpenLibraries(
+        {lua::Library::base, lua::Library::math, lua::Library::table, lua::Library::string});
+    ASSERT_TRUE(lua.RunChunk("big = ('x'):rep(1 << 20) huge = big .. big "
+                             "for i = 1, 4 do huge = huge .. huge end")
+                    .ok());
+    ::testing::internal::CaptureStdout();
+    const lua::ChunkOutcome outcome = lua.RunChunk("local n = 0 " + row.loop);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(outcome.error, HasSubstr(row.error));
+    EXPECT_EQ(outcome.outOfTime, row.outOfTime);
+    EXPECT_LT(printed.size(), std::size_t{12} << 20);
+  }
+}
+
+// The time bound in the script system: a script stopped for time is not called again in the
+// scene (its update, its message functions), with one line; the others go on; the next scene
+// calls it again.
+class ScriptTimeTest : public testing_support::ScriptSystemFixture {
+ protected:
+  ScriptTimeTest() { limits.timePerCall = std::chrono::milliseconds(100); }
+};
+
+TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
+  Write("slow.lua",
+        "local a, b = 'x', 'x' for i = 1, 22 do a = a .. a b = b .. b end\n"
+        "function Ping() Log('slow ping') end\n"
+        "return { update = function() Log('slow') while a == b do end end }");
+  Write("steady.lua",
+        "function Ping() Log('steady ping') end\n"
+        "return { update = function() Log('steady') end }");
+  const int slow = Spawn("slow", {"main slow.lua"});
+  Spawn("steady", {"main steady.lua"});
+  Step();
+  const std::string stopped = Step();
+  EXPECT_THAT(stopped, HasSubstr("IN FILE: slow->main\nERROR: "));
+  EXPECT_THAT(stopped, HasSubstr("]:3: the script was stopped after running for 100 ms in one "
+                                 "call, the most a call may run"));
+  EXPECT_THAT(stopped, HasSubstr("IN FILE: slow->main\nERROR: the script ran for the longest "
+                                 "time a call may run: it is not called again until the next "
+                                 "scene\n"));
+  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("slow", "steady"));
+  Step();
+  Send("lua_call Ping");
+  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("steady", "steady ping"));
+
+  // A new scene's entity of the same script runs it again.
+  ::testing::internal::CaptureStdout();
+  decs->DestroyEntity(slow);
+  ::testing::internal::GetCapturedStdout();
+  Send("scene_load next");
+  Spawn("slow", {"main slow.lua"});
+  Step();
+  Step();
+  EXPECT_THAT(TakeLog(), ::testing::Contains("slow"));
+}
+
+// The main loop takes a close request, then runs one more update: the request still holds
+// there, so no script is called (one that never returned would hold the game until the close
+// deadline, and the settings would not be saved).
+TEST_F(ScriptTimeTest, AfterTheLoopTakesACloseRequestNoScriptRuns) {
+  Write("steady.lua", "return { update = function() Log('steady') end }");
+  Spawn("steady", {"main steady.lua"});
+  Step();
+  TakeLog();
+  os::InstallCloseRequestHandlers();
+  std::raise(SIGTERM);
+  ASSERT_TRUE(os::TakeCloseRequest());
+  EXPECT_TRUE(GameScriptLimits().stopRequested());
+  const std::string output = Step();
+  os::RemoveCloseRequestHandlers();
+  EXPECT_THAT(TakeLog(), ::testing::IsEmpty());
+  EXPECT_EQ(output, "");
 }
 
 }  // namespace

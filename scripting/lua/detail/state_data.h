@@ -4,8 +4,14 @@
 
 #include <lua.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+namespace os {
+class InterruptTimer;
+}
 
 namespace lua {
 class Reference;
@@ -23,6 +29,10 @@ struct StateData {
   std::uint64_t instructionsPerCall = 0;
   int callLevels = 0;
   bool (*stopRequested)() = nullptr;
+  std::chrono::milliseconds timePerCall{0};
+  // Interrupts the thread when the outermost call's time is up; null without a time limit
+  // (complete where a StateData is made or destroyed: state.cpp).
+  std::unique_ptr<os::InterruptTimer> callTimer;
 
   // Bytes the state's allocator has handed out and not taken back.
   std::size_t memoryInUse = 0;
@@ -32,6 +42,10 @@ struct StateData {
   std::uint64_t instructionsUsed = 0;
   // The most instructions any outermost call has run.
   std::uint64_t peakInstructions = 0;
+  // When the outermost running call began.
+  std::chrono::steady_clock::time_point callStarted;
+  // Set once the running call has been stopped for running past its time.
+  bool outOfTime = false;
   // Set once the running call has been stopped (budget spent, or a stop requested); until the
   // outermost call returns, a script's pcall does not catch the stop.
   bool stopping = false;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "scripting/lua/state.h"
 #include "tests/scripting/lua/lua_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -75,6 +77,9 @@ TEST(LibraryChargesLoopTest, LoopsOfLibraryWorkAreStoppedWithinTheBudget) {
 TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
   ASSERT_TRUE(lua.RunChunk("t = {} for i = 1, 1000000 do t[i] = 1000000 - i end").ok());
   ASSERT_TRUE(lua.RunChunk("big = string.rep('x', 3e6) big = big .. big").ok());
+  // Its text is made at once, but copied or written only by the function given it.
+  ASSERT_TRUE(
+      lua.RunChunk("obj = setmetatable({}, {__tostring = function() return big end})").ok());
   const std::size_t before = lua.MemoryInUse();
   const char* refused[] = {
       "table.sort(t)",
@@ -93,6 +98,12 @@ TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
       "x = big:upper()",
       "print(big)",
       "load(function() return big end)",
+      "x = load(big)",
+      "print(obj)",
+      "x = tostring(obj)",
+      "x = string.format('%s', obj)",
+      "x = string.format('%d %-3.2s', 1, obj)",
+      "error(big)",
   };
   for (const char* call : refused) {
     SCOPED_TRACE(call);
@@ -135,6 +146,27 @@ TEST_F(LibraryChargesTest, WorkWithinTheBudgetRunsAsBefore) {
       {"table.insert({}, 1, 2, 3)", "error: wrong number of arguments to 'insert'"},
       {"string.rep()", "error: bad argument #1 to 'rep' (string expected, got no value)"},
       {"collectgarbage({})", "error: bad argument #1 to 'collectgarbage' (string expected"},
+      {"collectgarbage('step') collectgarbage('restart') return collectgarbage('isrunning')",
+       "true"},
+      {"return string.format('%s|%5s', setmetatable({}, {__tostring = function() return 'o' "
+       "end}), setmetatable({}, {__name = 'N'})):sub(1, 7)",
+       "o|N: 0x"},
+      {"return tostring(setmetatable({}, {__tostring = function() return 'named' end}))", "named"},
+      {"tostring()", "error: bad argument #1 to 'tostring' (value expected)"},
+      {"error('plain')", "error: plain"},
+      // Stopped, or set to run seldom, the collector would let garbage fill the memory limit or
+      // make every later allocation wait on it.
+      {"collectgarbage('stop')",
+       "error: collectgarbage: the option 'stop' is refused (scripts may not change how the "
+       "collector runs)"},
+      {"collectgarbage('incremental', 1, 1000, 40)",
+       "error: collectgarbage: the option 'incremental' is refused"},
+      {"collectgarbage('generational')",
+       "error: collectgarbage: the option 'generational' is refused"},
+      {"collectgarbage('setpause', 1000)",
+       "error: collectgarbage: the option 'setpause' is refused"},
+      {"collectgarbage('setstepmul', 1)",
+       "error: collectgarbage: the option 'setstepmul' is refused"},
       {"table.concat({{}})", "error: invalid value (table) at index 1 in table for 'concat'"},
   };
   for (const auto& row : cases) {
@@ -146,6 +178,43 @@ TEST_F(LibraryChargesTest, WorkWithinTheBudgetRunsAsBefore) {
     } else {
       EXPECT_EQ(result, expected);
     }
+  }
+}
+
+// One call is charged at least what it handles: the bytes it reads, copies, writes or makes
+// text of, or the memory a collection walks, however few instructions the script spends on it.
+TEST(LibraryChargesCallTest, EachCallIsChargedForWhatItHandles) {
+  testing_support::TempFolder folder;
+  const std::string script = (folder.path / "script.lua").string();
+  std::ofstream(script) << "return 1 --" << std::string(1 << 16, 'x') << "\n";
+  const std::string setup =
+      "s = 'x' for i = 1, 16 do s = s .. s end "
+      "o = setmetatable({}, {__tostring = function() return s end})";
+  const struct {
+    std::string call;
+    std::uint64_t leastCharge;
+  } calls[] = {
+      {"x = s:byte(1, -1)", 1 << 16},
+      {"load(s)", 1 << 16},
+      {"x = tostring(o)", 1 << 16},
+      {"x = string.format('%s', o)", 1 << 16},
+      {"print(o)", 1 << 16},
+      {"pcall(error, s)", 1 << 16},
+      {"loadfile('" + script + "')", 1 << 16},
+      {"dofile('" + script + "')", 1 << 16},
+      // A step with a large size finishes a whole cycle of the 16 MiB the state holds.
+      {"for i = 1, 8 do s = s .. s end collectgarbage('step', 1e9)", (16 << 20) / 32 - 4096},
+  };
+  for (const auto& [call, leastCharge] : calls) {
+    SCOPED_TRACE(call);
+    ScriptState lua;
+    ASSERT_TRUE(lua.RunChunk(setup).ok());
+    ASSERT_LT(lua.PeakCallInstructions(), leastCharge);
+    ::testing::internal::CaptureStdout();
+    const lua::ChunkOutcome outcome = lua.RunChunk(call);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(outcome.ok()) << outcome.error;
+    EXPECT_GE(lua.PeakCallInstructions(), leastCharge);
   }
 }
 

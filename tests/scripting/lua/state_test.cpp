@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "os/main_thread_interrupt.h"
 #include "tests/scripting/lua/lua_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -336,6 +338,59 @@ TEST_F(LuaLimitsTest, AStopRequestEndsTheRunningCall) {
   EXPECT_THAT(stopped.error, HasSubstr(": the script was stopped: the game is closing"));
   stop = false;
   EXPECT_EQ(Eval(lua, "return 1 + 1"), "2");
+}
+
+// The stop request is asked at a call's first instruction, and at the next instruction after an
+// interrupt of the main thread (which a close request sends), not only every kInstructionStep
+// instructions: where each instruction costs milliseconds, that would be seconds later.
+TEST_F(LuaLimitsTest, AStopRequestIsSeenAtTheNextInstruction) {
+  lua.SetFunction("RequestStop", [] {
+    stop = true;
+    os::InterruptMainThread();
+  });
+  const lua::ChunkOutcome interrupted = lua.RunChunk("RequestStop() after = 1");
+  EXPECT_THAT(interrupted.error, HasSubstr("]:1: the script was stopped: the game is closing"));
+  stop = false;
+  EXPECT_EQ(Eval(lua, "return tostring(after)"), "nil") << "ran on after the request";
+  stop = true;
+  const lua::ChunkOutcome requested = lua.RunChunk("before = 1");
+  EXPECT_THAT(requested.error, HasSubstr("]:1: the script was stopped: the game is closing"));
+  stop = false;
+  EXPECT_EQ(Eval(lua, "return tostring(before)"), "nil") << "ran while a stop was requested";
+
+  // An interrupt that finds nothing to stop costs the call nothing: the count goes on in whole
+  // steps, and work far under the budget is not stopped.
+  lua.SetFunction("Interrupt", [] { os::InterruptMainThread(); });
+  EXPECT_EQ(Eval(lua,
+                 "local n = 0 for round = 1, 10 do Interrupt() "
+                 "for i = 1, 20000 do n = n + 1 end end return n"),
+            "200000");
+}
+
+// A call whose instructions each take milliseconds (comparing two distinct equal strings of
+// 8 MiB) is stopped by its time, at the next instruction after it is up, on its line.
+TEST(LuaTimeLimitTest, ACallPastItsTimeIsStoppedWhateverItsInstructionsCost) {
+  lua::State lua(lua::Limits{.memoryBytes = std::size_t{64} << 20,
+                             .instructionsPerCall = 1'000'000,
+                             .timePerCall = std::chrono::milliseconds(500)});
+  lua.OpenLibraries({lua::Library::base, lua::Library::string});
+  ASSERT_TRUE(lua.RunChunk("a, b = 'x', 'x' for i = 1, 23 do a = a .. a b = b .. b end").ok());
+  const lua::ChunkOutcome stopped = lua.RunChunk("local same\nwhile true do same = a == b end");
+  EXPECT_EQ(stopped.status, lua::Status::runtime);
+  EXPECT_TRUE(stopped.outOfTime);
+  EXPECT_THAT(stopped.error, HasSubstr("\"]:2: the script was stopped after running for 500 ms "
+                                       "in one call, the most a call may run"));
+  EXPECT_THAT(stopped.error, HasSubstr("stack traceback:"));
+  const lua::ChunkOutcome caught =
+      lua.RunChunk("while true do pcall(function() while a == b do end end) end");
+  EXPECT_TRUE(caught.outOfTime) << "a script's pcall does not catch it";
+
+  // The next call has its own time, and the budget, not the time, stops an endless loop of
+  // cheap instructions.
+  EXPECT_EQ(Eval(lua, "return #a"), "8388608");
+  const lua::ChunkOutcome loop = lua.RunChunk("while true do end");
+  EXPECT_FALSE(loop.outOfTime);
+  EXPECT_THAT(loop.error, HasSubstr("the script was stopped after 1000000 instructions"));
 }
 
 TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {

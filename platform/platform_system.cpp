@@ -5,9 +5,11 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,12 +66,19 @@ std::optional<std::pair<int, int>> LargestVideoMode(const std::vector<GLFWmonito
   return largest;
 }
 
-// Sets the window icon; a missing or unreadable icon file is skipped.
+// Sets the window icon; a missing or unreadable icon file, or one with more pixels than an icon
+// of PlatformSystem::kMaxIconSide square, is skipped.
 void SetWindowIcon(GLFWwindow* window) {
   // Four channels whatever the file holds: GLFW takes 8-bit RGBA.
   ImageFile image;
-  if (!image.Load(kIconPath, /*flipRows=*/false)) {
-    std::printf("PlatformSystem : window icon not loaded (%s); no icon\n", image.Error().c_str());
+  constexpr int kSide = PlatformSystem::kMaxIconSide;
+  if (!image.Load(kIconPath, /*flipRows=*/false, std::int64_t{kSide} * kSide)) {
+    const std::string note =
+        image.OverPixelAllowance()
+            ? " in a window icon, " + std::to_string(kSide) + " x " + std::to_string(kSide)
+            : std::string();
+    std::printf("PlatformSystem : window icon not loaded (%s%s); no icon\n", image.Error().c_str(),
+                note.c_str());
     return;
   }
   GLFWimage icon{};

@@ -58,6 +58,11 @@ class PlatformSystem : public BaseSystem {
     bool terminateGlfw = true;
   };
 
+  // The largest window icon set, as a square of this side; one with more pixels is refused from
+  // its file's header (the X server refuses an icon of 2048 x 2048 and ends the game), and the
+  // window opens without an icon. An icon shows a few dozen pixels on screen.
+  static constexpr int kMaxIconSide = 256;
+
   // The replies to "set_resolution".
   static constexpr const char* kResolutionApplied = "applied";
   static constexpr const char* kResolutionRefused = "refused";

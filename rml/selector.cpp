@@ -1,6 +1,7 @@
 #include "rml/selector.h"
 
 #include <cctype>
+#include <string>
 
 #include "rml/element.h"
 #include "rml/string_utilities.h"
@@ -99,6 +100,11 @@ std::uint8_t PseudoClassBit(std::string_view name) {
 
 bool ParseSelector(std::string_view text, Selector& selector, String& error) {
   selector = Selector();
+  if (text.size() > kMaxSelectorBytes) {
+    error = std::to_string(text.size()) + " bytes long, more than the " +
+            std::to_string(kMaxSelectorBytes) + " a selector may have";
+    return false;
+  }
   String normalised;
   // Put spaces around '>' so the selector splits into compounds and combinators by spaces.
   for (char c : text) {

@@ -3,6 +3,7 @@
 // :hover, :active, :focus and :checked, joined by descendant (space) and child (>) combinators.
 // Specificity counts ids, then classes, attributes and pseudo-classes, then types.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -46,6 +47,10 @@ struct Selector {
   // of them may need its subtree restyled.
   std::uint8_t AllPseudoClasses() const;
 };
+
+// The longest selector ParseSelector accepts, in bytes; the game's own are a few dozen. A longer
+// one is refused before it is split, so a hostile sheet cannot make millions of compounds.
+inline constexpr size_t kMaxSelectorBytes = 1024;
 
 // Parses one selector (no commas). On failure returns false with a reason in error.
 bool ParseSelector(std::string_view text, Selector& selector, String& error);

@@ -9,6 +9,9 @@
 namespace Rml {
 namespace {
 
+// The most of a selector a log line quotes.
+constexpr size_t kQuotedSelectorBytes = 64;
+
 // Line numbers of offsets into a text, counted on from the offset asked before: offsets asked
 // in increasing order cost one pass over the text in all, however many rules it holds.
 class LineCounter {
@@ -180,8 +183,11 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
       StyleRule rule;
       String error;
       if (!ParseSelector(selector_text, rule.selector, error)) {
-        Log::Message(Log::LT_WARNING, "%s:%d: selector '%s': %s", source.c_str(), line,
-                     selector_text.c_str(), error.c_str());
+        // A long selector is quoted by its start only, so that the line stays one short line.
+        const bool cut = selector_text.size() > kQuotedSelectorBytes;
+        Log::Message(Log::LT_WARNING, "%s:%d: selector '%.*s%s': %s", source.c_str(), line,
+                     static_cast<int>(cut ? kQuotedSelectorBytes : selector_text.size()),
+                     selector_text.c_str(), cut ? "..." : "", error.c_str());
         continue;
       }
       rule.order = next_order_++;

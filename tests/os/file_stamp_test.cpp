@@ -13,9 +13,9 @@
 
 namespace {
 
-// Sets the file's modification time to `seconds` past the epoch.
-void SetModified(const std::filesystem::path& file, long seconds) {
-  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+// Sets the file's modification time to `seconds` and `nanoseconds` past the epoch.
+void SetModified(const std::filesystem::path& file, long seconds, long nanoseconds = 0) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
@@ -40,6 +40,12 @@ TEST(FileStamp, EveryChangeToAFileGivesANewStamp) {
        false},
       {"size", [&] { std::ofstream(file, std::ios::binary) << "AAAAA"; }, true},
       {"modification time", [&] { SetModified(file, 2000); }, true},
+      {"rewritten at the same size within the same second",
+       [&] {
+         std::ofstream(file, std::ios::binary) << "BBBB";
+         SetModified(file, 1000, 500'000'000);
+       },
+       true},
       {"replaced by a rename, same size and time",
        [&] {
          std::ofstream(other, std::ios::binary) << "AAAA";

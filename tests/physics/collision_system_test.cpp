@@ -254,7 +254,8 @@ TEST_F(CollisionSystemTest, BodiesStandOnFloorAndFallThroughHoles) {
 // One update's move from where the physics step began (`previousPosition`) to where the body
 // is, across or beside a hole in the middle of the floor (cell (2, 2), spanning -1..1 on both
 // axes). A body of half size 0.5 touches no tile only while its centre lies within 0.5 of the
-// hole's middle: a move that crossed that square falls there, whatever it reached.
+// hole's middle: a move that crossed that square falls there, whatever it reached. A body that
+// was already falling keeps where it moved.
 TEST_F(CollisionSystemTest, ABodyThatCrossedAHoleWithinAnUpdateFallsWhereItCrossedIt) {
   MakeFloor();
   Map().layer1[Cell(2, 2)] = '0';
@@ -266,6 +267,7 @@ TEST_F(CollisionSystemTest, ABodyThatCrossedAHoleWithinAnUpdateFallsWhereItCross
     float gravity;
     bool falls;
     glm::vec3 after;
+    bool fallingBefore = false;
   } cases[] = {
       {"a circle across the middle",
        ColliderType::CIRCLE,
@@ -316,12 +318,21 @@ TEST_F(CollisionSystemTest, ABodyThatCrossedAHoleWithinAnUpdateFallsWhereItCross
        0.0f,
        false,
        {1.5f, 0.0f, 0.0f}},
+      {"a circle already falling, drifting past the hole's rim, where it is",
+       ColliderType::CIRCLE,
+       {0.0f, 0.0f, 0.0f},
+       {1.5f, 0.0f, 0.0f},
+       1.0f,
+       true,
+       {1.5f, 0.0f, 0.0f},
+       true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     const int body = AddBody(test.type, test.to);
     BodyOf(body).previousPosition = test.from;
     BodyOf(body)._gravityMultiplier = test.gravity;
+    BodyOf(body)._isFalling = test.fallingBefore;
     Run();
     EXPECT_EQ(BodyOf(body)._isFalling, test.falls);
     EXPECT_NEAR(PositionOf(body).x, test.after.x, 1e-5f);

@@ -2,7 +2,9 @@
 // glad first: GLFW must not pull in the system OpenGL header.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -103,6 +105,38 @@ TEST_F(PlatformSystemTest, OpensWindowedFromTheSettingsWithAnOpenGl45CoreContext
   EXPECT_GE(major * 10 + minor, 45);
   EXPECT_FALSE(platform->pausable);
   EXPECT_FALSE(platform->freezable);
+
+  const auto [iconWidth, iconHeight] = testing_support::WindowIconSize(platform->window);
+  EXPECT_GT(iconWidth, 0);
+  EXPECT_LE(iconWidth * iconHeight, PlatformSystem::kMaxIconSide * PlatformSystem::kMaxIconSide);
+}
+
+// The X server refuses an icon of 2048 x 2048 pixels, which ends the program: such an icon is
+// refused from its file's header, and the window opens without one.
+TEST_F(PlatformSystemTest, AnIconPastTheBoundIsRefusedAndTheWindowOpensWithoutOne) {
+  TempFolder data;
+  const std::filesystem::path textures = data.path / "GAME" / "Assets" / "Textures";
+  std::filesystem::create_directories(textures);
+  constexpr int kSide = 2048;
+  const std::vector<unsigned char> grey(std::size_t{kSide} * kSide, 0x80);
+  ASSERT_NE(
+      stbi_write_png((textures / "logo_icon.png").c_str(), kSide, kSide, 1, grey.data(), kSide), 0);
+  const std::filesystem::path previousFolder = std::filesystem::current_path();
+  std::filesystem::current_path(data.path);
+  Start(kWindowedSettings);
+  std::filesystem::current_path(previousFolder);
+  ASSERT_NE(platform->window, nullptr);
+  Settle();
+
+  EXPECT_NE(startLog.find("PlatformSystem : window icon not loaded "
+                          "(GAME/Assets/Textures/logo_icon.png: 2048 x 2048 pixels are more than "
+                          "the 65536 there is room for in a window icon, 256 x 256); no icon\n"),
+            std::string::npos)
+      << startLog;
+  EXPECT_EQ(testing_support::WindowIconSize(platform->window), std::make_pair(0L, 0L));
+  const auto rect = platform->WindowRect();
+  ASSERT_TRUE(rect.has_value());
+  EXPECT_EQ(std::make_pair(rect->width, rect->height), std::make_pair(320, 200));
 }
 
 // A 320 x 200 window stored at a position off every monitor.

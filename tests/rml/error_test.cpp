@@ -194,6 +194,37 @@ TEST_F(ErrorTest, RulesPastTheBoundAreDroppedWithALineNamingTheFile) {
       1);
 }
 
+// A selector is refused from its length before it is split into compounds; the line names the
+// file and quotes the selector's start only.
+TEST_F(ErrorTest, SelectorsPastTheBoundAreDroppedWithALineNamingTheFile) {
+  constexpr size_t kMax = Rml::kMaxSelectorBytes;
+  // "* * ... * .a" of `bytes` bytes (an even number).
+  const auto selectorOf = [](size_t bytes) {
+    Rml::String selector;
+    while (selector.size() + 2 < bytes) selector += "* ";
+    return selector + ".a";
+  };
+  ASSERT_EQ(selectorOf(kMax).size(), kMax);
+  const Rml::String past = selectorOf(kMax) + "b";
+  Rml::StyleSheet sheet;
+  sheet.Parse(selectorOf(kMax) + " { color: red; }\n" + past + " { color: red; }\n" + ".after, " +
+                  selectorOf(100 * kMax) + " { color: red; }\n",
+              "menus/long.rcss");
+  ASSERT_EQ(sheet.GetRules().size(), 2u);
+  EXPECT_EQ(sheet.GetRules()[0].selector.compounds.size(), kMax / 2);
+  EXPECT_EQ(sheet.GetRules()[1].selector.compounds[0].classes[0], "after");
+  const Rml::String quoted = selectorOf(kMax).substr(0, 64) + "...";
+  const Rml::String bound =
+      " bytes long, more than the " + std::to_string(kMax) + " a selector may have";
+  EXPECT_EQ(system.Count("menus/long.rcss:2: selector '" + quoted +
+                         "': " + std::to_string(kMax + 1) + bound),
+            1);
+  EXPECT_EQ(system.Count("menus/long.rcss:3: selector '" + quoted +
+                         "': " + std::to_string(100 * kMax) + bound),
+            1);
+  EXPECT_EQ(system.Count("menus/long.rcss"), 2);
+}
+
 TEST_F(ErrorTest, EntitiesDecodeAndEncode) {
   EXPECT_EQ(Rml::StringUtilities::DecodeRml("a &amp; b &lt;c&gt; &#65;&#x42; &unknown; &"),
             "a & b <c> AB &unknown; &");

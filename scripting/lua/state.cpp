@@ -223,7 +223,7 @@ void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
                     static_cast<lua_Integer>(data.instructionsPerCall));
     Stop(L, data, level);
   }
-  if (data.timePerCall.count() != 0 &&
+  if (data.timePerCall.count() != 0 && data.callDepth != 0 &&
       std::chrono::steady_clock::now() - data.callStarted >= data.timePerCall) {
     data.outOfTime = true;
     lua_pushfstring(L,

@@ -475,7 +475,6 @@ void RecordingReader::FinishFrame() {
 
 void RecordingReader::FinishDocument() const {
   if (!hasFrames) throw NoFrames();
-  if (recording.frames.empty()) throw std::runtime_error("\"Frames\" is empty");
   if (!hasStandardSeed)
     throw std::runtime_error(std::string("\"") + kStandardSeed + "\" is missing");
   if (!hasGameplaySeed)

@@ -18,11 +18,12 @@
 //   - the JSON library's type error 302 for a value of the wrong kind, with the value's JSON
 //     pointer: "[json.exception.type_error.302] (/Frames/3/Button States/5) type must be
 //     number, but is string" (a missing "Frame Index" is null);
-//   - std::runtime_error for the rest: no "Frames" array, no frames, more frames than the
-//     ceiling, a frame that is not an object, a state or range array that is missing or holds
-//     fewer than 24 values, a state outside 0..3, a frame index outside the int range, a seed
-//     outside the 32 bits (signed or unsigned spelling), a range value that is not a finite
-//     float, a missing seed.
+//   - std::runtime_error for the rest: no "Frames" array, more frames than the ceiling, a
+//     frame that is not an object, a state or range array that is missing or holds fewer than 24
+//     values, a state outside 0..3, a frame index outside the int range, a seed outside the 32
+//     bits (signed or unsigned spelling), a range value that is not a finite float, a missing
+//     seed.
+// A "Frames" array without frames is a recorded run of no updates: it reads, and replays nothing.
 // Floats are truncated toward zero where an integer is read; a range value may be a boolean
 // (1 or 0).
 

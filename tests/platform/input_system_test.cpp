@@ -534,7 +534,6 @@ TEST_F(InputRecordingTest, RecordedRunStepsTheMainLoopInFixedSixtiethsOfASecond)
 TEST_F(InputRecordingTest, RecordingThatCannotBeReplayedIsNotPlayedBack) {
   std::filesystem::create_directories(RecordingFolder());
   const std::string documents[] = {
-      R"({"Frames": [], "Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
       R"({"Frames": [{"Frame Index": 0, "Button States": [3, 3], "Range Values": [0, 0]}],
           "Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
       R"({"Frames": )",
@@ -556,6 +555,32 @@ TEST_F(InputRecordingTest, RecordingThatCannotBeReplayedIsNotPlayedBack) {
     Step(*input);
     EXPECT_EQ(input->GetActionState(DASH), ButtonState::FALSE);
   }
+}
+
+// A run closed before its first update leaves a recording of no frames: later starts take its
+// seeds and play live from the first update.
+TEST_F(InputRecordingTest, RecordedRunOfNoUpdatesReseedsAndThenPlaysLive) {
+  std::filesystem::create_directories(RecordingFolder());
+  std::ofstream(RecordingTriggerPath()) << "";
+  decs->randomEngines.Seed(11, 22);
+  auto recorder = MakeInput();
+  ASSERT_TRUE(recorder->recording);
+  testing::internal::CaptureStdout();
+  recorder->Shutdown();
+  testing::internal::GetCapturedStdout();
+
+  decs->randomEngines.Seed(1, 2);
+  testing::internal::CaptureStderr();
+  auto player = MakeInput();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(player->playback) << errors;
+  EXPECT_EQ(decs->randomEngines.standardSeed, 11u);
+  EXPECT_EQ(decs->randomEngines.gameplaySeed, 22u);
+  source->keys = {kKeyD};
+  Step(*player);
+  EXPECT_FALSE(player->playback);
+  EXPECT_EQ(player->GetActionState(X_AXIS), ButtonState::TRIGGERED);
+  EXPECT_EQ(player->GetActionRangeVal(X_AXIS), 2.0f);
 }
 
 }  // namespace

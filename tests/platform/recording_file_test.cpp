@@ -166,7 +166,6 @@ TEST(RecordingFile, RecordingsThatCannotBeReplayedAreRefusedWithWhatIsWrong) {
       {"no frames key", R"({"Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
        "the document has no \"Frames\" array"},
       {"frames not an array", withValue("Frames", 5), "the document has no \"Frames\" array"},
-      {"no frames", Document(json::array()).dump(), "\"Frames\" is empty"},
       {"short button states", Document(json::array({Frame(0, 24, 24), Frame(1, 23, 24)})).dump(),
        "frame 1 \"Button States\" holds fewer than 24 values"},
       {"short range values", Document(json::array({Frame(0, 24, 10)})).dump(),
@@ -291,6 +290,12 @@ TEST(RecordingFile, WhatTheReaderToleratesIsRead) {
   EXPECT_EQ(read.frames[0].ranges[1], 1.0f);
   EXPECT_EQ(read.frames[0].ranges[2], 0.0f);
   EXPECT_EQ(read.frames[0].ranges[23], 0.5f);
+
+  // A recorded run of no updates: its seeds, and no frames.
+  const InputRecording empty = ParseRecording(Document(json::array()).dump());
+  EXPECT_EQ(empty.standardSeed, 7u);
+  EXPECT_EQ(empty.gameplaySeed, static_cast<std::uint32_t>(-8));
+  EXPECT_TRUE(empty.frames.empty());
 }
 
 }  // namespace

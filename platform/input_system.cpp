@@ -16,6 +16,7 @@
 #include "engine/system_manager.h"
 #include "engine/user_folders.h"
 #include "engine/whole_file.h"
+#include "os/close_request.h"
 #include "os/file_path.h"
 #include "platform/controls_file.h"
 #include "platform/recording_file.h"
@@ -76,8 +77,11 @@ void InputSystem::DecideRecordingMode() {
 
 void InputSystem::StartPlayback() {
   std::string path = RecordingPath();
+  // A close request during a long read ends the read, so the main loop can take the request.
+  RecordingLimits limits;
+  limits.stopRequested = &os::CloseRequestPending;
   try {
-    recorded = LoadRecordingFile(path);
+    recorded = LoadRecordingFile(path, limits);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "InputSystem : recording '%s' is not played back: %s\n", path.c_str(),
                  error.what());

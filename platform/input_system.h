@@ -20,7 +20,8 @@
 // update, written at Shutdown; otherwise an existing recording is replayed from the first update
 // until any live input arrives or the frames run out. While replaying, the state and range
 // queries answer from the recorded frame of the previous update. Either way the main loop runs
-// in fixed 1/60 s steps (IsRecordingOrReplaying).
+// in fixed 1/60 s steps (IsRecordingOrReplaying). A recording that cannot be read (or whose read
+// a close request stops) is not replayed, with a line saying why, and input is live.
 //
 // Messages: "mouse_mode normal|locked|hidden" sets the cursor mode.
 

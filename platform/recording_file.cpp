@@ -50,18 +50,21 @@ std::runtime_error TooLarge(const std::string& path, std::uint64_t maxBytes) {
       ")");
 }
 
-// The bytes to parse: text held by the caller, or a file read in chunks.
+// The bytes to parse: text held by the caller, or a file read in chunks. Each byte the parser
+// takes is also followed through the JSON text's strings and numbers, so that a stretch the
+// lexer would gather whole is refused as soon as it passes kMaxRecordingTokenBytes.
 class ByteSource {
  public:
   explicit ByteSource(std::string_view text)
       : chunkStart(text.data()), at(text.data()), limit(text.data() + text.size()) {}
 
-  // Reads the open file `descriptor` (closed by the destructor); more than `maxBytes` bytes are
-  // refused, naming `path`.
-  ByteSource(int fileDescriptor, std::string filePath, std::uint64_t maxFileBytes)
+  // Reads the open file `descriptor` (closed by the destructor); more than `limits.maxBytes`
+  // bytes are refused, naming `path`, and `limits.stopRequested` is asked before each chunk.
+  ByteSource(int fileDescriptor, std::string filePath, const RecordingLimits& limits)
       : descriptor(fileDescriptor),
         path(std::move(filePath)),
-        maxBytes(maxFileBytes),
+        maxBytes(limits.maxBytes),
+        stopRequested(limits.stopRequested),
         buffer(kChunkBytes) {
     chunkStart = at = limit = buffer.data();
   }
@@ -89,7 +92,7 @@ class ByteSource {
     // Valid once a comparison with the end has said there is a byte.
     const char& operator*() const { return *source->at; }
     Iterator& operator++() {
-      ++source->at;
+      source->Take();
       return *this;
     }
     bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
@@ -105,11 +108,65 @@ class ByteSource {
  private:
   bool AtEnd() { return at == limit && !Refill(); }
 
+  static bool StartsNumber(char byte) { return byte == '-' || (byte >= '0' && byte <= '9'); }
+  static bool ContinuesNumber(char byte) {
+    return StartsNumber(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+';
+  }
+
+  // Hands the current byte to the parser. The lexer keeps the bytes from the start of a string
+  // or a number on, until the next one starts; those starts are followed here as the lexer sees
+  // them in valid JSON (where the text is not valid, the lexer stops at the first fault).
+  void Take() {
+    const char byte = *at;
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (byte == '\\') {
+        escaped = true;
+      } else if (byte == '"') {
+        inString = false;
+      }
+    } else if (byte == '"') {
+      inString = true;
+      inNumber = false;
+      StartStretch();
+    } else if (!ContinuesNumber(byte)) {
+      inNumber = false;
+    } else if (!inNumber && StartsNumber(byte)) {
+      inNumber = true;
+      StartStretch();
+    }
+    ++at;
+    if (++stretchBytes > kMaxRecordingTokenBytes) throw StretchTooLong();
+  }
+
+  void StartStretch() {
+    stretchBytes = 0;
+    stretchStart = Position();
+  }
+
+  // While the string or number that started the stretch is still being read, the refusal names
+  // it (a later one would have started a new stretch); else the stretch is what came after it.
+  std::runtime_error StretchTooLong() const {
+    const std::string bound = std::to_string(kMaxRecordingTokenBytes);
+    const std::string start = std::to_string(stretchStart);
+    if (inString || inNumber) {
+      return std::runtime_error(std::string("a ") + (inString ? "string" : "number") +
+                                " longer than " + bound + " bytes at byte " + start);
+    }
+    return std::runtime_error("more than " + bound + " bytes from byte " + start +
+                              " start no new string or number");
+  }
+
   // Reads the next chunk of the file; false at its end (and always for text).
   bool Refill() {
     if (descriptor < 0) return false;
     consumed += static_cast<std::uint64_t>(limit - chunkStart);
     chunkStart = at = limit = buffer.data();
+    if (stopRequested && stopRequested()) {
+      throw std::runtime_error("the read stopped at byte " + std::to_string(consumed) +
+                               " as the game is closing");
+    }
     ssize_t got = 0;
     do {
       got = ::read(descriptor, buffer.data(), buffer.size());
@@ -123,11 +180,19 @@ class ByteSource {
   int descriptor = -1;
   std::string path;
   std::uint64_t maxBytes = 0;
+  std::function<bool()> stopRequested;
   std::vector<char> buffer;
   std::uint64_t consumed = 0;  // bytes of the chunks before the current one
   const char* chunkStart = nullptr;
   const char* at = nullptr;
   const char* limit = nullptr;
+
+  // Where the parser is in the JSON text, and the stretch the lexer holds.
+  bool inString = false;
+  bool escaped = false;  // the byte before was a backslash in a string
+  bool inNumber = false;
+  std::size_t stretchBytes = 0;
+  std::uint64_t stretchStart = 0;
 };
 
 // The JSON library's type error for `value` where a number belongs, located by its JSON pointer.
@@ -475,7 +540,6 @@ void RecordingReader::FinishFrame() {
 
 void RecordingReader::FinishDocument() const {
   if (!hasFrames) throw NoFrames();
-  if (recording.frames.empty()) throw std::runtime_error("\"Frames\" is empty");
   if (!hasStandardSeed)
     throw std::runtime_error(std::string("\"") + kStandardSeed + "\" is missing");
   if (!hasGameplaySeed)
@@ -540,7 +604,7 @@ InputRecording LoadRecordingFile(std::string& path, const RecordingLimits& limit
     }
     throw std::runtime_error("Unable to open file for reading: " + path);
   }
-  ByteSource bytes(descriptor, path, limits.maxBytes);
+  ByteSource bytes(descriptor, path, limits);
   struct stat status {};
   const std::uint64_t size =
       ::fstat(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;

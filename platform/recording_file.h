@@ -18,11 +18,13 @@
 //   - the JSON library's type error 302 for a value of the wrong kind, with the value's JSON
 //     pointer: "[json.exception.type_error.302] (/Frames/3/Button States/5) type must be
 //     number, but is string" (a missing "Frame Index" is null);
-//   - std::runtime_error for the rest: no "Frames" array, no frames, more frames than the
-//     ceiling, a frame that is not an object, a state or range array that is missing or holds
-//     fewer than 24 values, a state outside 0..3, a frame index outside the int range, a seed
-//     outside the 32 bits (signed or unsigned spelling), a range value that is not a finite
-//     float, a missing seed.
+//   - std::runtime_error for the rest: no "Frames" array, more frames than the ceiling, a
+//     frame that is not an object, a state or range array that is missing or holds fewer than 24
+//     values, a state outside 0..3, a frame index outside the int range, a seed outside the 32
+//     bits (signed or unsigned spelling), a range value that is not a finite float, a missing
+//     seed, a stretch of text longer than kMaxRecordingTokenBytes that the JSON library would
+//     gather whole (below), a read stopped by `RecordingLimits::stopRequested`.
+// A "Frames" array without frames is a recorded run of no updates: it reads, and replays nothing.
 // Floats are truncated toward zero where an integer is read; a range value may be a boolean
 // (1 or 0).
 
@@ -41,9 +43,24 @@ constexpr std::size_t kMaxRecordedFrames = std::size_t{12} * 60 * 60 * 60;
 // recording at the frame ceiling stays far below it.
 constexpr std::uint64_t kMaxRecordingFileBytes = std::uint64_t{8} << 30;
 
+// Longest stretch of text the JSON library's lexer is let gather at once. The lexer keeps every
+// byte from the start of a string or number to the start of the next one (the string or number
+// itself and the brackets, separators, blanks and literals after it), so a huge string, key or
+// number, or a huge run of "null," or "[]," between them, would be held whole before the reader
+// sees it. A recording's longest stretch is a key name or a number with the punctuation after
+// it, a few dozen bytes; a file past the bound is refused as soon as the bound is passed:
+//   "a string longer than 4096 bytes at byte <where it starts>"
+//   "a number longer than 4096 bytes at byte <where it starts>"
+//   "more than 4096 bytes from byte <where they start> start no new string or number"
+constexpr std::size_t kMaxRecordingTokenBytes = 4 * 1024;
+
 struct RecordingLimits {
   std::size_t maxFrames = kMaxRecordedFrames;
   std::uint64_t maxBytes = kMaxRecordingFileBytes;
+  // Asked before each piece of a file is read (64 KiB); when it answers true (the game is
+  // closing) the read stops at once, refused with "the read stopped at byte N as the game is
+  // closing". A file at the size ceiling takes minutes to read.
+  std::function<bool()> stopRequested;
 };
 
 // Normalizes `path` in place and reads the recording there, then writes

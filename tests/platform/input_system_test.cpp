@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "engine/random_engines.h"
 #include "engine/user_folders.h"
+#include "os/close_request.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/recording_builder.h"
 #include "tests/support/temp_folder.h"
@@ -534,7 +536,9 @@ TEST_F(InputRecordingTest, RecordedRunStepsTheMainLoopInFixedSixtiethsOfASecond)
 TEST_F(InputRecordingTest, RecordingThatCannotBeReplayedIsNotPlayedBack) {
   std::filesystem::create_directories(RecordingFolder());
   const std::string documents[] = {
-      R"({"Frames": [], "Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
+      // Read whole before the reader saw it: gigabytes of memory and a minute's read.
+      R"({"Notes": ")" + std::string(std::size_t{1} << 20, 'x') +
+          R"(", "Frames": [], "Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
       R"({"Frames": [{"Frame Index": 0, "Button States": [3, 3], "Range Values": [0, 0]}],
           "Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
       R"({"Frames": )",
@@ -551,11 +555,59 @@ TEST_F(InputRecordingTest, RecordingThatCannotBeReplayedIsNotPlayedBack) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(input->playback) << document;
     EXPECT_FALSE(input->IsRecordingOrReplaying()) << document;
-    EXPECT_NE(errors.find("is not played back"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("InputSystem : recording '" + RecordingPath() + "' is not played back: "),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(decs->randomEngines.standardSeed, 5u) << document;
     Step(*input);
     EXPECT_EQ(input->GetActionState(DASH), ButtonState::FALSE);
   }
+}
+
+// A run closed before its first update leaves a recording of no frames: later starts take its
+// seeds and play live from the first update.
+TEST_F(InputRecordingTest, RecordedRunOfNoUpdatesReseedsAndThenPlaysLive) {
+  std::filesystem::create_directories(RecordingFolder());
+  std::ofstream(RecordingTriggerPath()) << "";
+  decs->randomEngines.Seed(11, 22);
+  auto recorder = MakeInput();
+  ASSERT_TRUE(recorder->recording);
+  testing::internal::CaptureStdout();
+  recorder->Shutdown();
+  testing::internal::GetCapturedStdout();
+
+  decs->randomEngines.Seed(1, 2);
+  testing::internal::CaptureStderr();
+  auto player = MakeInput();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(player->playback) << errors;
+  EXPECT_EQ(decs->randomEngines.standardSeed, 11u);
+  EXPECT_EQ(decs->randomEngines.gameplaySeed, 22u);
+  source->keys = {kKeyD};
+  Step(*player);
+  EXPECT_FALSE(player->playback);
+  EXPECT_EQ(player->GetActionState(X_AXIS), ButtonState::TRIGGERED);
+  EXPECT_EQ(player->GetActionRangeVal(X_AXIS), 2.0f);
+}
+
+// A close request while a recording is read ends the read; the request is left for the main
+// loop, which closes the game, and input is live meanwhile.
+TEST_F(InputRecordingTest, CloseRequestDuringTheReadEndsItAndStaysForTheMainLoop) {
+  RecordRun();
+  os::InstallCloseRequestHandlers();
+  std::raise(SIGTERM);
+  decs->randomEngines.Seed(5, 6);
+  testing::internal::CaptureStderr();
+  auto input = MakeInput();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  const bool requestLeft = os::TakeCloseRequest();
+  os::RemoveCloseRequestHandlers();
+  EXPECT_TRUE(requestLeft);
+  EXPECT_FALSE(input->playback);
+  EXPECT_EQ(decs->randomEngines.standardSeed, 5u);
+  EXPECT_NE(errors.find("is not played back: the read stopped at byte 0 as the game is closing"),
+            std::string::npos)
+      << errors;
 }
 
 }  // namespace

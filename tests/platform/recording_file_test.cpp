@@ -61,6 +61,12 @@ void ExpectSameRecording(const InputRecording& read, const InputRecording& writt
   }
 }
 
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 // The text of `what`'s error, or "" when it did not throw.
 template <class Read>
 std::string ErrorOf(Read&& what) {
@@ -166,7 +172,6 @@ TEST(RecordingFile, RecordingsThatCannotBeReplayedAreRefusedWithWhatIsWrong) {
       {"no frames key", R"({"Standard RNG Seed": 1, "Gameplay RNG Seed": 2})",
        "the document has no \"Frames\" array"},
       {"frames not an array", withValue("Frames", 5), "the document has no \"Frames\" array"},
-      {"no frames", Document(json::array()).dump(), "\"Frames\" is empty"},
       {"short button states", Document(json::array({Frame(0, 24, 24), Frame(1, 23, 24)})).dump(),
        "frame 1 \"Button States\" holds fewer than 24 values"},
       {"short range values", Document(json::array({Frame(0, 24, 10)})).dump(),
@@ -212,6 +217,23 @@ TEST(RecordingFile, RecordingsThatCannotBeReplayedAreRefusedWithWhatIsWrong) {
       {"nested too deep in a key the reader skips",
        R"({"Notes": )" + std::string(300, '[') + std::string(300, ']') + "}",
        "arrays and objects are nested deeper than 256 levels at byte 265"},
+      // Stretches the JSON library's lexer would gather whole, however long.
+      {"long string value", R"({"Notes": ")" + std::string(5000, 'x') + "\"}",
+       "a string longer than 4096 bytes at byte 10"},
+      {"long string with escaped quotes", R"({"Notes": ")" + Repeat("\\\"", 2500) + "\"}",
+       "a string longer than 4096 bytes at byte 10"},
+      {"long key", "{\"" + std::string(5000, 'k') + "\": 1}",
+       "a string longer than 4096 bytes at byte 1"},
+      {"long number", R"({"Notes": -1)" + std::string(5000, '0') + "}",
+       "a number longer than 4096 bytes at byte 10"},
+      {"long fraction", R"({"Notes": 0.)" + std::string(5000, '5') + "}",
+       "a number longer than 4096 bytes at byte 10"},
+      {"long run of literals", R"({"Notes": [)" + Repeat("null,", 1000) + "true]}",
+       "more than 4096 bytes from byte 1 start no new string or number"},
+      {"long run of brackets", R"({"Notes": 1, "More": [)" + Repeat("[],", 2000) + "[]]}",
+       "more than 4096 bytes from byte 13 start no new string or number"},
+      {"long run of blanks", "{" + std::string(5000, ' ') + "}",
+       "more than 4096 bytes from byte 0 start no new string or number"},
   };
   for (const auto& row : cases) {
     const std::string error = ErrorOf([&] { ParseRecording(row.text); });
@@ -263,6 +285,41 @@ TEST(RecordingFile, FilesThatCannotBeReadAreRefusedAsLoadJsonFileRefusesThem) {
   testing::internal::GetCapturedStdout();
 }
 
+// The stretch is refused while the lexer gathers it, not once it holds the whole of it: a
+// 1 MiB string is refused in the first 64 KiB piece read.
+TEST(RecordingFile, LongStretchIsRefusedBeforeTheRestOfTheFileIsRead) {
+  TempFolder folder;
+  std::ofstream(folder.path / "macro.txt")
+      << R"({"Notes": ")" + std::string(std::size_t{1} << 20, 'x') + "\", \"Frames\": []}";
+  int piecesRead = 0;
+  RecordingLimits limits;
+  limits.stopRequested = [&piecesRead] {
+    ++piecesRead;
+    return false;
+  };
+  std::string path = (folder.path / "macro.txt").string();
+  EXPECT_EQ(ErrorOf([&] { LoadRecordingFile(path, limits); }),
+            "a string longer than 4096 bytes at byte 10");
+  EXPECT_EQ(piecesRead, 1);
+}
+
+// A close request during the read of a long recording stops it before the next piece is read.
+TEST(RecordingFile, StopRequestEndsTheReadOfAFileAtOnce) {
+  TempFolder folder;
+  std::string path = (folder.path / "macro.txt").string();
+  testing::internal::CaptureStdout();
+  SaveRecordingFile(OddRecording(200), path);
+  testing::internal::GetCapturedStdout();
+  ASSERT_GT(std::filesystem::file_size(path), 3u * 64u * 1024u);
+
+  int asked = 0;
+  RecordingLimits limits;
+  limits.stopRequested = [&asked] { return ++asked == 2; };
+  EXPECT_EQ(ErrorOf([&] { LoadRecordingFile(path, limits); }),
+            "the read stopped at byte 65536 as the game is closing");
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(RecordingFile, WhatTheReaderToleratesIsRead) {
   // Keys in another order, keys it does not know (with nested values), values past the 24th
   // (of any kind), numbers at the edges of their range, booleans as range values.
@@ -276,9 +333,11 @@ TEST(RecordingFile, WhatTheReaderToleratesIsRead) {
   frame["Range Values"][1] = true;
   frame["Range Values"][2] = false;
   frame["Comment"] = {{"Frames", json::array()}, {"Button States", 1}};
+  // Keys, strings and numbers just short of the longest stretch read.
+  frame[std::string(4000, 'k')] = std::string(4000, 'v');
   std::string text = R"({"Gameplay RNG Seed": 4294967295, "Notes": [[{"Frames": 1}]],
-                         "Standard RNG Seed": -2147483648.0, "Frames": )" +
-                     json::array({frame}).dump() + "}";
+                         "Standard RNG Seed": -2147483648.)" +
+                     std::string(4000, '0') + R"(, "Frames": )" + json::array({frame}).dump() + "}";
 
   const InputRecording read = ParseRecording(text);
   EXPECT_EQ(read.standardSeed, 2147483648u);
@@ -291,6 +350,12 @@ TEST(RecordingFile, WhatTheReaderToleratesIsRead) {
   EXPECT_EQ(read.frames[0].ranges[1], 1.0f);
   EXPECT_EQ(read.frames[0].ranges[2], 0.0f);
   EXPECT_EQ(read.frames[0].ranges[23], 0.5f);
+
+  // A recorded run of no updates: its seeds, and no frames.
+  const InputRecording empty = ParseRecording(Document(json::array()).dump());
+  EXPECT_EQ(empty.standardSeed, 7u);
+  EXPECT_EQ(empty.gameplaySeed, static_cast<std::uint32_t>(-8));
+  EXPECT_TRUE(empty.frames.empty());
 }
 
 }  // namespace

@@ -27,6 +27,20 @@ void ReportReadProblem(const std::string& problem) {
   std::fprintf(stderr, "Failed to deserialize diary data: %s\n", problem.c_str());
 }
 
+// How many of a file's problems are named one by one: a file of thousands of damaged records
+// would otherwise print a line for each.
+constexpr std::size_t kNamedReadProblems = 5;
+
+// The first kNamedReadProblems of `read`'s problems, then one line counting the rest.
+void ReportReadProblems(const DiaryReadResult& read, const std::string& path) {
+  const std::size_t named = std::min(read.problems.size(), kNamedReadProblems);
+  for (std::size_t i = 0; i < named; ++i) ReportReadProblem(read.problems[i]);
+  if (read.problems.size() == named) return;
+  ReportReadProblem(path + ": " + std::to_string(read.problems.size() - named) +
+                    " more problems not named one by one; " + std::to_string(read.skippedRecords) +
+                    " damaged records skipped in all");
+}
+
 void ReportWriteProblem(const std::string& problem) {
   std::fprintf(stderr, "Failed to serialize diary data: %s\n", problem.c_str());
 }
@@ -113,7 +127,7 @@ void PerformanceDiary::DiaryLoad() {
     return;
   }
   DiaryReadResult records = ReadDiaryText(text, path);
-  for (const std::string& problem : records.problems) ReportReadProblem(problem);
+  ReportReadProblems(records, path);
   loadedWhole = records.ReadWhole();
   entries = std::move(records.entries);
   entries.reserve(kReservedEntries);

@@ -11,7 +11,8 @@
 //
 // Problems go to standard error as "Failed to deserialize diary data: ..." (reading) or
 // "Failed to serialize diary data: ..." (writing) and never end the game. A record the reader
-// cannot use is skipped alone (diary_file.h). Saves replace the file in one step. Before the
+// cannot use is skipped alone (diary_file.h); the first few problems of a file are named, the
+// rest counted in one line. Saves replace the file in one step. Before the
 // first save after a load replaces an existing file, that file is copied aside: to
 // "Zivav.json.bak" when every record of it was read (the next session's first save replaces
 // that backup), else to "Zivav.json.bad" (or "Zivav.json.2.bad", "Zivav.json.3.bad", ...: a

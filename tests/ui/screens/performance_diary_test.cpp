@@ -325,6 +325,30 @@ TEST_F(PerformanceDiaryTest, ABackupThatCannotBeWrittenFailsTheSaveNamingTheDiar
   EXPECT_EQ(ReadFile(path), before);
 }
 
+// A diary damaged throughout (one line of 51,781 damaged records printed 7.5 MB) names its first
+// few problems and counts the rest in one line.
+TEST_F(PerformanceDiaryTest, AFileOfManyDamagedRecordsNamesTheFirstFewAndCountsTheRest) {
+  std::string text = "[" + Record("S", 1, "SUNDREL", 5);
+  for (int record = 0; record < 8; ++record) text += R"(, {"completed": true, "score": 2x})";
+  WriteDiaryFile(text + "]");
+  PerformanceDiary diary;
+  Load(diary);
+  EXPECT_EQ(diary.Entries().size(), 1u);
+  std::vector<std::string> lines;
+  std::istringstream stream(errors);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u) << errors;
+  const std::string prefix = "Failed to deserialize diary data: " + path + ": ";
+  for (int record = 1; record <= 5; ++record) {
+    EXPECT_TRUE(
+        lines[record - 1].starts_with(prefix + "record " + std::to_string(record) + " skipped: "))
+        << lines[record - 1];
+  }
+  EXPECT_EQ(lines[5], prefix +
+                          "3 more problems not named one by one; 8 damaged records skipped "
+                          "in all");
+}
+
 TEST_F(PerformanceDiaryTest, DiaryThatCannotBeOpenedIsReportedWithItsPath) {
   // A socket is there but cannot be opened as a file, even by a user who may read any file.
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);

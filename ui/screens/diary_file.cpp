@@ -303,12 +303,14 @@ DiaryReadResult ReadRecordByRecord(std::string_view text, std::string_view path,
       const BracketedSpan span = BracketedEnd(text, at, /*endAtRecordLine=*/true, nextRecord);
       if (!span.closed && span.end >= text.size()) {
         result.problems.push_back(skipped + "the file ends inside it");
+        ++result.skippedRecords;
         at = text.size();
         break;
       }
       DiaryEntry entry;
       if (auto problem = ReadRecordSpan(text.substr(at, span.end - at), span, nextRecord, entry)) {
         result.problems.push_back(skipped + *problem);
+        ++result.skippedRecords;
       } else {
         result.entries.push_back(std::move(entry));
       }
@@ -398,6 +400,7 @@ DiaryReadResult ReadDiaryDocument(const nlohmann::json& document, std::string_vi
     if (auto problem = ReadRecord(record, entry)) {
       result.problems.push_back(std::string(path) + ": record " + std::to_string(index) +
                                 " skipped: " + *problem);
+      ++result.skippedRecords;
     } else {
       result.entries.push_back(std::move(entry));
     }

@@ -67,6 +67,7 @@ void DiarySortEntries(std::vector<DiaryEntry>& entries, DiarySortKey key);
 struct DiaryReadResult {
   std::vector<DiaryEntry> entries;    // in file order
   std::vector<std::string> problems;  // one line per skipped record or unusable root
+  std::size_t skippedRecords = 0;     // records named in `problems` as skipped
 
   // Whether every record of the file was read: a file that was not may hold runs a later save
   // would lose, so it is kept aside before it is replaced.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ TEST(DiaryFileTest, ADamagedRecordIsSkippedAloneAndNamed) {
       continue;
     }
     EXPECT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.skippedRecords, 1u);
     ASSERT_EQ(read.problems.size(), 1u);
     EXPECT_NE(read.problems[0].find("saves/Zivav.json: record 1 skipped"), std::string::npos)
         << read.problems[0];
@@ -222,6 +224,10 @@ TEST(DiaryFileTest, TextThatDoesNotParseLosesOnlyTheRecordsItCannotRead) {
        {0, 3},
        {"record 1 skipped: it is not closed before the next record",
         "record 2 skipped: it is not closed before the next record"}},
+      {"a quote missing in a record, then a comma missing before the next, on one line",
+       "[" + G(0) + ", " + WithoutAQuote(G(1)) + " " + G(2) + ", " + G(3) + "]",
+       {0, 2, 3},
+       {"record 1 skipped: it is not closed before the next record"}},
       {"a string that is not closed between records on one line",
        "[" + G(0) + ", \"stray, " + G(1) + "]",
        {0, 1},
@@ -245,6 +251,10 @@ TEST(DiaryFileTest, TextThatDoesNotParseLosesOnlyTheRecordsItCannotRead) {
     EXPECT_EQ(scores, c.scores);
     EXPECT_EQ(read.ReadWhole(), c.problems.empty());
     ASSERT_EQ(read.problems.size(), c.problems.size()) << testing::PrintToString(read.problems);
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(read.skippedRecords),
+              std::count_if(c.problems.begin(), c.problems.end(), [](const std::string& problem) {
+                return problem.starts_with("record ");
+              }));
     for (std::size_t i = 0; i < c.problems.size(); ++i) {
       EXPECT_TRUE(read.problems[i].starts_with("saves/Zivav.json: ")) << read.problems[i];
       EXPECT_NE(read.problems[i].find(c.problems[i]), std::string::npos) << read.problems[i];

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -308,21 +309,157 @@ TEST_F(PerformanceDiaryTest, FailedSaveIsReportedKeptDirtyAndRetriedAtShutdown) 
   EXPECT_EQ(onDisk.entries[0].grade, "S+");
 }
 
-// The first save of a session writes the backup before the diary: when the backup cannot be
-// written, the failure names the diary, whose save it stops, with the backup as its cause.
-TEST_F(PerformanceDiaryTest, ABackupThatCannotBeWrittenFailsTheSaveNamingTheDiary) {
-  const std::string before = "[" + Record("S", 1, "SUNDREL", 5) + "]";
-  WriteDiaryFile(before);
-  std::filesystem::create_directory(path + ".bak");  // nothing can be renamed over a folder
+// What a save does with each thing in its way, in a session of one run: a diary read whole is
+// saved when only its backup cannot be written; otherwise the run stays unsaved (tried again at
+// shutdown), each line says so and why, and nothing at the diary's names is replaced. The
+// session runs in a child; the rows about permissions run it as another user when the tests run
+// as root, whom permissions do not stop.
+TEST_F(PerformanceDiaryTest, ASaveThatCannotReplaceTheDiarySaysTheRunIsNotSavedAndWhy) {
+  const std::string folder = GetSaveDataFolder();
+  const std::string oneRun = "[" + Record("S", 1, "SUNDREL", 5) + "]";
+  const std::string damaged = "[" + Record("S", 1, "SUNDREL", 5) + R"(, {"score": 2x}])";
+  const std::string notSaved = "; 1 run of this session is not saved: ";
+  const struct {
+    const char* name;
+    std::function<void()> before;     // before the session
+    std::function<void()> restrict;   // then, the permissions the session meets
+    std::function<void()> afterLoad;  // in the session, after the diary is loaded
+    bool asAnotherUser;
+    std::string line;        // each failed save's line, or the one line of a save
+    std::size_t runsOnDisk;  // 0: the diary (when there is one) is left as it was
+  } cases[] = {
+      {"the backup's name taken by a folder",
+       [&] {
+         WriteDiaryFile(oneRun);
+         std::filesystem::create_directory(path + ".bak");
+       },
+       nullptr, nullptr, false,
+       "Failed to serialize diary data: " + path +
+           " is saved without its backup, since the backup cannot be written: Unable to replace "
+           "file: " +
+           path + ".bak (" + std::strerror(EISDIR) + ")\n",
+       2},
+      {"the diary's name taken by a folder", [&] { std::filesystem::create_directory(path); },
+       nullptr, nullptr, false,
+       "Failed to serialize diary data: Unable to keep a backup of " + path +
+           " (it is not a regular file)" + notSaved +
+           "something that is not a file (a folder, a device) stands at the diary's name, and the "
+           "game does not replace it\n",
+       0},
+      {"the save folder replaced by a file", nullptr, nullptr,
+       [&] {
+         std::filesystem::remove_all(folder);
+         std::ofstream(folder) << "a file";
+       },
+       false,
+       "Failed to serialize diary data: Unable to open file for writing: " + path + " (" +
+           std::strerror(ENOTDIR) + ")" + notSaved + "no file can be made in the save folder " +
+           folder + "\n",
+       0},
+      {"a save folder the game may not write", [&] { WriteDiaryFile(oneRun); },
+       [&] { std::filesystem::permissions(folder, std::filesystem::perms(0555)); }, nullptr, true,
+       "Failed to serialize diary data: Unable to open file for writing: " + path + " (" +
+           std::strerror(EACCES) + ")" + notSaved + "no file can be made in the save folder " +
+           folder + "\n",
+       0},
+      {"a diary the game may not read", [&] { WriteDiaryFile(oneRun); },
+       [&] { std::filesystem::permissions(path, std::filesystem::perms::none); }, nullptr, true,
+       "Failed to serialize diary data: Unable to keep a backup of " + path +
+           " (it cannot be opened)" + notSaved +
+           "the diary cannot be read, so it is left as it is rather than replaced without a copy "
+           "of the runs it holds\n",
+       0},
+      {"a damaged diary with every name for a copy kept aside taken",
+       [&] {
+         WriteDiaryFile(damaged);
+         std::ofstream(path + ".bad") << "kept";
+         for (int number = 2; number <= kMaxFilesKeptAside; ++number) {
+           std::ofstream(path + "." + std::to_string(number) + ".bad") << "kept";
+         }
+       },
+       nullptr, nullptr, false,
+       "Failed to serialize diary data: Unable to keep " + path +
+           " aside: 100 diaries that could not be read are kept already" + notSaved +
+           "the diary holds runs that could not be read and every name for a copy kept aside is "
+           "taken (" +
+           path + ".bad to " + path + ".100.bad), so it is left as it is until one is freed\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.before) c.before();
+    const std::string diaryBefore = ReadFile(path);
+    if (c.restrict) c.restrict();
+    if (c.asAnotherUser) {
+      std::filesystem::permissions(home.folder.path, std::filesystem::perms(0755));
+    }
+    const auto run = testing_support::RunBounded([&] {
+      constexpr uid_t kNobody = 65534;
+      if (c.asAnotherUser && geteuid() == 0 &&
+          (setresgid(kNobody, kNobody, kNobody) != 0 ||
+           setresuid(kNobody, kNobody, kNobody) != 0)) {
+        return 77;
+      }
+      PerformanceDiary diary;
+      diary.DiaryEnsureLoaded();
+      if (c.afterLoad) c.afterLoad();
+      std::fprintf(stderr, "--- the session's run\n");
+      diary.DiaryAddEntry("A", 2, "SUNDREL", "t", 1, true);
+      diary.DiaryShutdown();
+      return diary.IsDirty() ? 1 : 0;
+    });
+    std::filesystem::permissions(home.folder.path, std::filesystem::perms(0700));
+    if (std::filesystem::is_directory(folder)) {
+      std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    }
+    if (std::filesystem::is_regular_file(path)) {
+      std::filesystem::permissions(path, std::filesystem::perms(0644));
+    }
+    ASSERT_TRUE(run.ended);
+    if (run.exitCode == 77) GTEST_SKIP() << "the tests run as root and cannot become another user";
+    const std::size_t marker = run.output.find("--- the session's run\n");
+    ASSERT_NE(marker, std::string::npos) << run.output;
+    const std::string lines = run.output.substr(marker + 22);
+
+    if (c.runsOnDisk > 0) {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(lines, c.line);  // shutdown finds nothing left to save
+      EXPECT_EQ(ReadDiaryText(ReadFile(path), path).entries.size(), c.runsOnDisk);
+    } else {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(lines, c.line + c.line);  // the run's save, then shutdown's
+      EXPECT_EQ(ReadFile(path), diaryBefore);
+    }
+  }
+  // The last row's copies kept aside are as they were.
+  EXPECT_EQ(ReadFile(path + ".bad"), "kept");
+  EXPECT_EQ(ReadFile(path + ".100.bad"), "kept");
+}
+
+// A diary damaged throughout (one line of 51,781 damaged records printed 7.5 MB) names its first
+// few problems and counts the rest in one line.
+TEST_F(PerformanceDiaryTest, AFileOfManyDamagedRecordsNamesTheFirstFewAndCountsTheRest) {
+  std::string text = "[" + Record("S", 1, "SUNDREL", 5);
+  for (int record = 0; record < 8; ++record) text += R"(, {"completed": true, "score": 2x})";
+  WriteDiaryFile(text + "]");
   PerformanceDiary diary;
   Load(diary);
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(diary.DiaryAddEntry("A", 2, "SUNDREL", "t", 1, true));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Failed to serialize diary data: Unable to replace file: " + path + " (its backup " +
-                path + ".bak: " + std::strerror(EISDIR) + ")\n");
-  EXPECT_TRUE(diary.IsDirty());
-  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(diary.Entries().size(), 1u);
+  std::vector<std::string> lines;
+  std::istringstream stream(errors);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u) << errors;
+  const std::string prefix = "Failed to deserialize diary data: " + path + ": ";
+  for (int record = 1; record <= 5; ++record) {
+    EXPECT_TRUE(
+        lines[record - 1].starts_with(prefix + "record " + std::to_string(record) + " skipped: "))
+        << lines[record - 1];
+  }
+  EXPECT_EQ(lines[5], prefix +
+                          "3 more problems not named one by one; 8 damaged records skipped "
+                          "in all");
 }
 
 TEST_F(PerformanceDiaryTest, DiaryThatCannotBeOpenedIsReportedWithItsPath) {

@@ -188,6 +188,8 @@ class LuaScriptSystem : public BaseSystem {
   std::unordered_map<std::string, std::string> sourceCache;
   std::unique_ptr<LuaComponentBinder> binder;
   ScriptErrorLog errorLog{std::cout};
+  // Shader values SetUniformFloat has added for scripts (lua_api.h), for the whole run.
+  std::size_t scriptUniformNames = 0;
 
  private:
   LuaApiLinks apiLinks;

@@ -160,7 +160,9 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
     if (!function.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(function, argument);
     if (!outcome.ok()) {
-      ReportFailedCall(AliasOf(call.entity) + "->" + call.script + "->" + std::string(message),
+      // The message may be megabytes long; the log keeps only the start of a file text.
+      ReportFailedCall(AliasOf(call.entity) + "->" + call.script + "->" +
+                           std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes)),
                        outcome);
     }
     StopForTheSceneIfOutOfTime(call.entity, call.script, outcome);

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "components/sound_emitter.h"
@@ -86,8 +87,14 @@ void SendDelayedLocalMessage(LuaScriptSystem& system, std::string_view text, int
   }
 }
 
-void SetState(LuaScriptSystem& system, int entity, std::string state) {
-  system.SetState(entity, std::move(state));
+// The start of a text a script hands the engine to keep: at most kMaxScriptNameBytes, copied
+// from the script's string without copying the rest.
+std::string KeptName(std::string_view text) {
+  return std::string(text.substr(0, kMaxScriptNameBytes));
+}
+
+void SetState(LuaScriptSystem& system, int entity, std::string_view state) {
+  system.SetState(entity, KeptName(state));
 }
 
 // ---- Random numbers ----
@@ -110,10 +117,12 @@ long long RandomGameplayInt(LuaScriptSystem&, int a, int b) {
 
 // ---- Prefabs, rings, scenes ----
 
-int InstantiatePrefab(LuaScriptSystem& system, const std::string& prefab, const std::string& scene,
-                      const std::string& alias) {
+// A prefab name cut to kMaxScriptNameBytes names no file (a file name holds at most 255 bytes),
+// so the cut only bounds the alias the new entity keeps.
+int InstantiatePrefab(LuaScriptSystem& system, std::string_view prefab, std::string_view scene,
+                      std::string_view alias) {
   const auto& instantiate = system.Links().instantiatePrefab;
-  return instantiate ? instantiate(prefab, scene, alias) : kNoEntity;
+  return instantiate ? instantiate(KeptName(prefab), KeptName(scene), KeptName(alias)) : kNoEntity;
 }
 
 int GetLeftHandRingsCount(LuaScriptSystem& system) {
@@ -156,13 +165,13 @@ void NormalizeEigenvalues(LuaScriptSystem&, glm::mat4& matrix) {
 
 // ---- Sound, mouse, shader values, entity removal, hints ----
 
-void SetBackgroundMusic(LuaScriptSystem& system, const std::string& alias) {
+void SetBackgroundMusic(LuaScriptSystem& system, std::string_view alias) {
   if (system.entityManager == nullptr || system.componentManager == nullptr) return;
   const int player = system.entityManager->FindEntity("player");
   if (!IsValidEntityId(player) || !system.componentManager->HasComponent<SoundEmitter>(player)) {
     return;
   }
-  system.componentManager->GetComponent<SoundEmitter>(player)->_soundAlias = alias;
+  system.componentManager->GetComponent<SoundEmitter>(player)->_soundAlias = KeptName(alias);
 }
 
 lua::Fields<float, 2> XY(const glm::vec2& value) { return {{{"x", value.x}, {"y", value.y}}}; }
@@ -177,8 +186,28 @@ lua::Fields<float, 2> GetMouseDelta(LuaScriptSystem& system) {
   return XY(input != nullptr ? input->GetMouseDelta() : glm::vec2(0.0f));
 }
 
-void SetUniformFloat(LuaScriptSystem&, const std::string& name, float value) {
-  if (DECS::HasInstance()) DECS::Instance().globalUniforms.floats[name] = value;
+// The engine's own shader values are set whatever scripts did before; a new name is refused
+// past the bounds, before it is copied.
+void SetUniformFloat(LuaScriptSystem& system, std::string_view name, float value) {
+  if (!DECS::HasInstance()) return;
+  if (name.size() > kMaxScriptNameBytes) {
+    throw lua::Error("SetUniformFloat: a shader value's name holds at most " +
+                     std::to_string(kMaxScriptNameBytes) + " bytes, this one " +
+                     std::to_string(name.size()) + ": it is refused");
+  }
+  auto& floats = DECS::Instance().globalUniforms.floats;
+  const std::string kept(name);
+  if (const auto known = floats.find(kept); known != floats.end()) {
+    known->second = value;
+    return;
+  }
+  if (system.scriptUniformNames >= kMaxScriptUniformNames) {
+    throw lua::Error("SetUniformFloat: scripts have added " +
+                     std::to_string(kMaxScriptUniformNames) +
+                     " shader values, the most they may: \"" + kept + "\" is refused");
+  }
+  ++system.scriptUniformNames;
+  floats.emplace(kept, value);
 }
 
 void DestroyEntity(LuaScriptSystem& system, const std::string& alias) {

@@ -20,10 +20,27 @@
 // The `input` table's functions take a `GameAction` index as an integral number only (2.5
 // reads as action 0); an index outside 0..23 reads as FALSE and 0.
 //
+// Texts the engine keeps for a script are bounded, so that what it holds outside the scripts'
+// memory limit stays small whatever they pass: the state SetState keeps, the prefab, scene and
+// alias InstantiatePrefab hands on and the sound alias SetBackgroundMusic keeps are cut to
+// their first kMaxScriptNameBytes before they are copied. SetUniformFloat sets any shader value
+// the engine holds already (the game's own, filled before scripts run); a new name counts
+// against kMaxScriptUniformNames for the whole run, and a name past kMaxScriptNameBytes or
+// past that count is refused with a Lua error, which the script's report names (a cut name
+// would set another value).
+//
 // Functions that need systems outside scripting (rings, hints, scene stack, tile groups) go
 // through the system's LuaApiLinks (scripting/lua_api_links.h).
 
+#include <cstddef>
+
 class LuaScriptSystem;
+
+// The longest name a script may hand the engine to keep, in bytes: an entity's state, an alias,
+// a prefab or scene name, a sound alias, a shader value's name. The game's are under 40.
+inline constexpr std::size_t kMaxScriptNameBytes = 256;
+// Shader values scripts may add beyond those the engine holds; the game's scripts add none.
+inline constexpr std::size_t kMaxScriptUniformNames = 64;
 
 // Registers the 41 global API functions in their fixed order, then the `GameAction` table
 // (action name -> index, 24 entries) and the `input` table. Every function captures the system

@@ -3,6 +3,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "components/camera.h"
@@ -155,7 +156,12 @@ void BindParticleEmitter(lua::State& lua) {
 
 void BindTTF(lua::State& lua) {
   lua.NewUsertype<TTF>("TTF")
-      .Member("_text", &TTF::_text)
+      // Cut before it is copied: every entity's text stays small whatever a script assigns.
+      .Property(
+          "_text", [](const TTF& text) { return text._text; },
+          [](TTF& text, std::string_view value) {
+            text._text = std::string(value.substr(0, kMaxScriptTtfTextBytes));
+          })
       .Member("_color", &TTF::_color)
       .Member("_color2", &TTF::_color2)
       .Member("_alpha", &TTF::_alpha);

@@ -13,7 +13,8 @@
 // the component (a vector member refers to the component's own storage, so `t._position.x = 1`
 // moves the entity); properties are read as copies and written whole through a setter
 // (`Camera._zoom` also marks the camera dirty). Writing `Collider._isGrounded`, or a `_layer`
-// outside 0 to 6, raises a Lua error.
+// outside 0 to 6, raises a Lua error. A text assigned to `TTF._text` keeps its first
+// kMaxScriptTtfTextBytes.
 //
 // Getters: for each component class a global "Get" + its class name (`GetTransform`) taking an
 // entity id. For every id from 0 to 1023 it returns the entity's slot of that class, whether or
@@ -24,12 +25,17 @@
 // The binder belongs to the script system, which lists it with the component manager for as
 // long as the Lua state exists.
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
 #include "engine/component_binder.h"
 
 class ComponentManager;
+
+// The most of a text a script assigns to `TTF._text` that the component keeps, in bytes: twice
+// what a "set_text" message carries; the game's texts are under 60.
+inline constexpr std::size_t kMaxScriptTtfTextBytes = 1024;
 
 namespace lua {
 class State;

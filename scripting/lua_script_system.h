@@ -17,7 +17,8 @@
 // A chunk that fails to compile or run reports "sol: <status> error: <message>"; a function
 // that fails reports its message and Lua's stack traceback. An error that repeats (an `update`
 // failing every frame) is printed once, then counted: a line with the count comes at most every
-// few seconds (script_error_log.h). "scene_load" starts afresh.
+// few seconds; long texts are cut, and past a few new reports a second those of a script are
+// counted the same way (script_error_log.h). "scene_load" starts afresh.
 //
 // Limits: a script call that runs more than kScriptInstructionsPerCall instructions (the work of
 // library functions such as table.sort or string.rep counted by its size), or nests
@@ -201,6 +202,8 @@ class LuaScriptSystem : public BaseSystem {
   std::unordered_map<std::string, std::string> sourceCache;
   std::unique_ptr<LuaComponentBinder> binder;
   ScriptErrorLog errorLog{std::cout};
+  // Shader values SetUniformFloat has added for scripts (lua_api.h), for the whole run.
+  std::size_t scriptUniformNames = 0;
 
  private:
   LuaApiLinks apiLinks;

@@ -22,7 +22,8 @@
 //     lua::Error (a pointer also accepts nil as null).
 // Assigning a field (AssignField) is strict: the value must have the field's type (a number
 // for a number field, a boolean for a bool, a string or number for a string, the same bound
-// type for a bound type); anything else raises lua::Error.
+// type for a bound type); anything else raises lua::Error. A std::string_view (a property
+// setter's parameter) views the text in its stack slot, valid while the setter runs.
 // Results (PushResult): bool, integers and enumerations as Lua integers, floating point as Lua
 // numbers, strings, lua::Reference as its value, std::optional as its value or nil, a bound
 // type by value as a new userdata owning a copy, a pointer to a bound type as a userdata
@@ -340,9 +341,9 @@ void AssignField(lua_State* L, int index, M& field, std::string_view what) {
   } else if constexpr (std::is_floating_point_v<M>) {
     if (type != LUA_TNUMBER) wrong("number");
     field = static_cast<M>(lua_tonumber(L, index));
-  } else if constexpr (std::is_same_v<M, std::string>) {
+  } else if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, std::string_view>) {
     if (type != LUA_TSTRING && type != LUA_TNUMBER) wrong("string");
-    field = std::string(detail::ReadString(L, index));
+    field = M(detail::ReadString(L, index));
   } else {
     static_assert(detail::kIsBound<M>, "unsupported field type");
     const M* value = detail::ToObject<M>(L, index);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
@@ -14,12 +15,14 @@
 #include "components/prefab_instantiation.h"
 #include "components/sound_emitter.h"
 #include "components/transform.h"
+#include "components/ttf.h"
 #include "engine/decs.h"
 #include "engine/messaging_manager.h"
 #include "engine/user_folders.h"
 #include "platform/input_slots.h"
 #include "platform/input_source.h"
 #include "platform/input_system.h"
+#include "scripting/lua_component_binder.h"
 #include "scripting/lua_script_system.h"
 #include "tests/render/render_test_scene.h"
 #include "tests/scripting/lua/lua_test_support.h"
@@ -348,6 +351,78 @@ TEST_F(LuaApiTest, MusicUniformsAndEntityRemovalActOnTheEngine) {
   // No player any more: the music stays as it is.
   Eval("SetBackgroundMusic('BGM_Other')");
   EXPECT_EQ(components->GetComponent<SoundEmitter>(player)->_soundAlias, "BGM_Level1");
+}
+
+// A script handing the engine a megabyte where it keeps a text: the engine keeps the start.
+TEST_F(LuaApiTest, TextsTheEngineKeepsForAScriptAreCut) {
+  std::vector<std::string> handedOn;
+  LuaApiLinks links;
+  links.instantiatePrefab = [&handedOn](const std::string& prefab, const std::string& scene,
+                                        const std::string& alias) {
+    handedOn = {prefab, scene, alias};
+    return kNoEntity;
+  };
+  scripts->SetLinks(links);
+  Add<TTF>(player);
+  ASSERT_TRUE(scripts->lua.RunChunk("long = string.rep('n', 1 << 20)").ok());
+
+  const struct {
+    const char* call;
+    std::function<std::string()> kept;
+    std::size_t bytes;
+  } cases[] = {
+      {"SetState(0, long)", [&] { return scripts->entityScripts.at(player).currentState; },
+       kMaxScriptNameBytes},
+      {"SetBackgroundMusic(long)",
+       [&] { return components->GetComponent<SoundEmitter>(player)->_soundAlias; },
+       kMaxScriptNameBytes},
+      {"InstantiatePrefab(long, 'level1_scene', 'a')", [&] { return handedOn.at(0); },
+       kMaxScriptNameBytes},
+      {"InstantiatePrefab('Panel', long, 'a')", [&] { return handedOn.at(1); },
+       kMaxScriptNameBytes},
+      {"InstantiatePrefab('Panel', '', long)", [&] { return handedOn.at(2); }, kMaxScriptNameBytes},
+      {"GetTTF(0)._text = long", [&] { return components->GetComponent<TTF>(player)->_text; },
+       kMaxScriptTtfTextBytes},
+  };
+  for (const auto& row : cases) {
+    ASSERT_TRUE(scripts->lua.RunChunk(row.call).ok()) << row.call;
+    EXPECT_EQ(row.kept(), std::string(row.bytes, 'n')) << row.call;
+  }
+  EXPECT_EQ(Eval("(function() GetTTF(0)._text = 'Score: 12' return GetTTF(0)._text end)()"),
+            "Score: 12")
+      << "a short text is kept whole";
+}
+
+// The game's own shader values are set whatever scripts do; scripts add only a few names of
+// their own, and a script past that gets a report naming it.
+TEST_F(LuaApiTest, ScriptsAddFewShaderValuesAndTheGamesOwnStillWork) {
+  auto& floats = decs->globalUniforms.floats;
+  floats["backgroundBrightness"] = 0.5f;
+  const std::size_t gameNames = floats.size();
+  testing_support::TempFolder folder;
+  const std::string path = (folder.path / "shade.lua").string();
+  std::ofstream(path) << "function AddMany()\n"
+                         "  for i = 1, 100 do SetUniformFloat('mine' .. i, i) end\n"
+                         "end\n";
+  scripts->LoadEntityScript(player, "main", path);
+
+  EXPECT_THAT(Eval("select(2, pcall(SetUniformFloat, string.rep('u', 257), 1))"),
+              HasSubstr("SetUniformFloat: a shader value's name holds at most 256 bytes, this one "
+                        "257: it is refused"));
+  testing::internal::CaptureStdout();
+  scripts->CallScriptFunction("AddMany", player);
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              HasSubstr("IN FILE: player->main->AddMany\nERROR: SetUniformFloat: scripts have "
+                        "added 64 shader values, the most they may: \"mine65\" is refused\n"));
+  EXPECT_EQ(floats.size(), gameNames + kMaxScriptUniformNames);
+  EXPECT_EQ(floats.at("mine64"), 64.0f);
+
+  // Names that exist still take values: the game's own and those scripts added.
+  Eval("SetUniformFloat('backgroundBrightness', 2)");
+  Eval("SetUniformFloat('mine3', 7)");
+  EXPECT_EQ(floats.at("backgroundBrightness"), 2.0f);
+  EXPECT_EQ(floats.at("mine3"), 7.0f);
+  EXPECT_EQ(Eval("pcall(SetUniformFloat, 'another', 1)"), "false");
 }
 
 using testing_support::FakeInputSource;

@@ -30,10 +30,27 @@ int Panic(lua_State* L) {
   throw Error(message);
 }
 
+// An error message as the error text holds it: whole up to kMaxErrorMessageBytes, else its
+// first kMaxErrorMessageBytes and a note. A script's message may be as long as its memory
+// allows; only the part a reader needs is copied out of the state. Cut where the message is
+// made: by the message handler for an error while running, after loading for a syntax error.
+std::string CutMessage(const char* message, std::size_t length) {
+  if (length <= kMaxErrorMessageBytes) return std::string(message, length);
+  std::string cut(message, kMaxErrorMessageBytes);
+  cut += "\n... (cut: " + std::to_string(length) + " bytes in all)";
+  return cut;
+}
+
 // The message handler of every protected call: the message followed by the traceback.
+// A message past kMaxErrorMessageBytes is cut first (CutMessage).
 int Traceback(lua_State* L) {
   const char* message = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-  luaL_traceback(L, L, message != nullptr ? message : kUnknownError.data(), 1);
+  if (message == nullptr) {
+    luaL_traceback(L, L, kUnknownError.data(), 1);
+    return 1;
+  }
+  const std::string cut = CutMessage(message, lua_rawlen(L, 1));
+  luaL_traceback(L, L, cut.c_str(), 1);
   return 1;
 }
 
@@ -528,6 +545,12 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
   {
     const CallScope running(state_);
     int status = luaL_loadbufferx(state_, source.data(), source.size(), name.c_str(), "t");
+    if (status != LUA_OK && lua_type(state_, -1) == LUA_TSTRING) {
+      // A syntax error names the token it met, which may be as long as the source.
+      const std::string cut = CutMessage(lua_tostring(state_, -1), lua_rawlen(state_, -1));
+      lua_pushlstring(state_, cut.data(), cut.size());
+      lua_replace(state_, -2);
+    }
     if (status == LUA_OK) {
       if (environment != nullptr) {
         environment->Push(state_);

@@ -16,7 +16,9 @@
 // name it by its first line.
 // Calls: every call from C++ is protected, with a message handler that appends Lua's stack
 // traceback to the error message (a non-string error value becomes "An unknown error has
-// triggered the default error handler"). Loading and running a chunk report failures as
+// triggered the default error handler"; a message longer than kMaxErrorMessageBytes is cut to
+// them, followed by "\n... (cut: <n> bytes in all)", so that a script's huge message is not
+// copied whole out of the state). Loading and running a chunk report failures as
 // "sol: <status> error: <message>"; calling a function reports the handler's text alone.
 // Unprotected errors (only possible for allocation failures while C++ pushes values) throw
 // lua::Error instead of aborting the process.
@@ -96,6 +98,9 @@ struct Limits {
 
 // How often the instruction count is taken, and the stop request asked for.
 inline constexpr int kInstructionStep = 1000;
+
+// The longest error message an error text holds whole.
+inline constexpr std::size_t kMaxErrorMessageBytes = 4096;
 
 struct CallOutcome {
   Status status = Status::ok;

@@ -85,6 +85,30 @@ TEST_F(LuaStateTest, ChunkErrorsCarryTheStatusWordAndCallErrorsDoNot) {
   EXPECT_TRUE(lua.Call(lua.Global("print")).ok());
 }
 
+// A script's message may be megabytes long, and so may the token a syntax error names; the
+// error text keeps the message's first 4 KiB, a note, and the traceback.
+TEST_F(LuaStateTest, LongErrorMessagesAreCutInTheErrorText) {
+  const std::string huge(1 << 20, '1');
+  const struct {
+    std::string source;
+    const char* start;
+  } failures[] = {
+      {"error(string.rep('m', 1 << 20), 0)", "sol: runtime error: mmmm"},
+      {"x = 1e" + huge + "z", "sol: syntax error: [string \"x = 1e111"},
+  };
+  for (const auto& [source, start] : failures) {
+    SCOPED_TRACE(source.substr(0, 40));
+    const lua::ChunkOutcome failed = lua.RunChunk(source);
+    EXPECT_THAT(failed.error, StartsWith(start));
+    EXPECT_THAT(failed.error, HasSubstr(" bytes in all)"));
+    EXPECT_LT(failed.error.size(), lua::kMaxErrorMessageBytes + 4096);
+  }
+  const std::string cut = lua.RunChunk("error(string.rep('m', 5000), 0)").error;
+  EXPECT_THAT(cut, HasSubstr("mmm\n... (cut: 5000 bytes in all)\nstack traceback:\n"));
+  EXPECT_EQ(cut.find("(cut:"), std::string("sol: runtime error: ").size() + 4096 + 5);
+  EXPECT_THAT(lua.RunChunk("error(string.rep('m', 4096), 0)").error, Not(HasSubstr("(cut:")));
+}
+
 TEST_F(LuaStateTest, BinaryChunksAreRefusedEverywhere) {
   const std::string dumped = Eval(lua, "return string.dump(function() return 7 end)");
   ASSERT_EQ(dumped.substr(0, 4), "\x1bLua");

@@ -454,7 +454,7 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
 // Runs a script that doubles a string under an address-space limit 256 MiB above what the
 // process uses, with a scripts' limit far above that; prints the error and exits with 0 when it
 // was a memory failure that does not blame the scripts' limit.
-[[noreturn]] void DoubleAStringPastAnAddressSpaceLimit() {
+[[noreturn, maybe_unused]] void DoubleAStringPastAnAddressSpaceLimit() {
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
   const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256u << 20);

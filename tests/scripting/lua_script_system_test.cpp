@@ -604,8 +604,16 @@ class ScriptTimeTest : public testing_support::ScriptSystemFixture {
 };
 
 TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
+  // Two distinct equal strings of 4 MiB, made outside any call, so that only the update that
+  // compares them meets the time bound, however busy the machine.
+  lua_State* L = system->lua.Handle();
+  const std::string text(std::size_t{4} << 20, 'x');
+  for (const char* name : {"a", "b"}) {
+    lua_pushlstring(L, text.data(), text.size());
+    lua_setglobal(L, name);
+  }
   Write("slow.lua",
-        "local a, b = 'x', 'x' for i = 1, 22 do a = a .. a b = b .. b end\n"
+        "\n"
         "function Ping() Log('slow ping') end\n"
         "return { update = function() Log('slow') while a == b do end end }");
   Write("steady.lua",

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -50,13 +51,100 @@ std::runtime_error TooLarge(const std::string& path, std::uint64_t maxBytes) {
       ")");
 }
 
-// The bytes to parse: text held by the caller, or a file read in chunks. Each byte the parser
-// takes is also followed through the JSON text's strings and numbers, so that a stretch the
-// lexer would gather whole is refused as soon as it passes kMaxRecordingTokenBytes.
+// Follows a JSON text's strings and numbers as the JSON library's lexer sees them in valid JSON
+// (where the text is not valid, the lexer stops at the first fault), to find the byte at which a
+// stretch the lexer keeps whole passes kMaxRecordingTokenBytes: the lexer keeps the bytes from
+// the start of a string or a number on, until the next one starts. The text is followed piece by
+// piece, in a loop of its own, so that the parser takes its bytes by a pointer increment.
+class StretchFollower {
+ public:
+  // Follows the text's bytes from byte `first` on, [begin, end), which come right after those
+  // followed before; returns the byte at which the stretch passes the bound, or `end`. Once the
+  // bound is passed, TooLong() names the stretch and nothing more is to be followed.
+  const char* Follow(const char* begin, const char* end, std::uint64_t first) {
+    const auto positionOf = [begin, first](const char* byte) {
+      return first + static_cast<std::uint64_t>(byte - begin);
+    };
+    const char* quote = nullptr;  // the first '"' from `byte` on, or `end`, once looked up
+    for (const char* byte = begin; byte != end; ++byte) {
+      if (!inString) {
+        // A quote outside a string starts a stretch. When the next one comes within the bound,
+        // the numbers before it can only start shorter stretches: the bytes up to it are passed
+        // over (in a recording, all but its keys).
+        if (quote == nullptr || quote < byte) {
+          quote = static_cast<const char*>(
+              std::memchr(byte, '"', static_cast<std::size_t>(end - byte)));
+          if (quote == nullptr) quote = end;
+        }
+        if (quote != end && positionOf(quote) - stretchStart <= kMaxRecordingTokenBytes) {
+          byte = quote;
+        }
+      }
+      Take(*byte, positionOf(byte));
+      if (positionOf(byte) - stretchStart >= kMaxRecordingTokenBytes) return byte;
+    }
+    return end;
+  }
+
+  // While the string or number that started the stretch is still being read, the refusal names
+  // it (a later one would have started a new stretch); else the stretch is what came after it.
+  std::runtime_error TooLong() const {
+    const std::string bound = std::to_string(kMaxRecordingTokenBytes);
+    const std::string start = std::to_string(stretchStart);
+    if (inString || inNumber) {
+      return std::runtime_error(std::string("a ") + (inString ? "string" : "number") +
+                                " longer than " + bound + " bytes at byte " + start);
+    }
+    return std::runtime_error("more than " + bound + " bytes from byte " + start +
+                              " start no new string or number");
+  }
+
+ private:
+  static bool StartsNumber(char byte) { return byte == '-' || (byte >= '0' && byte <= '9'); }
+  static bool ContinuesNumber(char byte) {
+    return StartsNumber(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+';
+  }
+
+  // Follows `byte`, at `position` of the text.
+  void Take(char byte, std::uint64_t position) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (byte == '\\') {
+        escaped = true;
+      } else if (byte == '"') {
+        inString = false;
+      }
+    } else if (byte == '"') {
+      inString = true;
+      inNumber = false;
+      stretchStart = position;
+    } else if (!ContinuesNumber(byte)) {
+      inNumber = false;
+    } else if (!inNumber && StartsNumber(byte)) {
+      inNumber = true;
+      stretchStart = position;
+    }
+  }
+
+  bool inString = false;
+  bool escaped = false;  // the byte before was a backslash in a string
+  bool inNumber = false;
+  std::uint64_t stretchStart = 0;  // where the stretch the lexer holds starts
+};
+
+// The bytes to parse: text held by the caller, or a file read in chunks. Each chunk is followed
+// through the JSON text's strings and numbers when it is read (StretchFollower), and the parser
+// is handed its bytes up to the one at which a stretch passes kMaxRecordingTokenBytes. The text
+// is refused when the parser asks for that byte, before the lexer gathers it: a fault the parser
+// or the reader finds earlier in the chunk is still the one reported, as when each byte was
+// followed as the parser took it.
 class ByteSource {
  public:
   explicit ByteSource(std::string_view text)
-      : chunkStart(text.data()), at(text.data()), limit(text.data() + text.size()) {}
+      : chunkStart(text.data()), at(text.data()), chunkEnd(text.data() + text.size()) {
+    limit = stretches.Follow(at, chunkEnd, 0);
+  }
 
   // Reads the open file `descriptor` (closed by the destructor); more than `limits.maxBytes`
   // bytes are refused, naming `path`, and `limits.stopRequested` is asked before each chunk.
@@ -66,7 +154,7 @@ class ByteSource {
         maxBytes(limits.maxBytes),
         stopRequested(limits.stopRequested),
         buffer(kChunkBytes) {
-    chunkStart = at = limit = buffer.data();
+    chunkStart = at = limit = chunkEnd = buffer.data();
   }
 
   ~ByteSource() {
@@ -92,7 +180,7 @@ class ByteSource {
     // Valid once a comparison with the end has said there is a byte.
     const char& operator*() const { return *source->at; }
     Iterator& operator++() {
-      source->Take();
+      ++source->at;
       return *this;
     }
     bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
@@ -108,61 +196,13 @@ class ByteSource {
  private:
   bool AtEnd() { return at == limit && !Refill(); }
 
-  static bool StartsNumber(char byte) { return byte == '-' || (byte >= '0' && byte <= '9'); }
-  static bool ContinuesNumber(char byte) {
-    return StartsNumber(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+';
-  }
-
-  // Hands the current byte to the parser. The lexer keeps the bytes from the start of a string
-  // or a number on, until the next one starts; those starts are followed here as the lexer sees
-  // them in valid JSON (where the text is not valid, the lexer stops at the first fault).
-  void Take() {
-    const char byte = *at;
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (byte == '\\') {
-        escaped = true;
-      } else if (byte == '"') {
-        inString = false;
-      }
-    } else if (byte == '"') {
-      inString = true;
-      inNumber = false;
-      StartStretch();
-    } else if (!ContinuesNumber(byte)) {
-      inNumber = false;
-    } else if (!inNumber && StartsNumber(byte)) {
-      inNumber = true;
-      StartStretch();
-    }
-    ++at;
-    if (++stretchBytes > kMaxRecordingTokenBytes) throw StretchTooLong();
-  }
-
-  void StartStretch() {
-    stretchBytes = 0;
-    stretchStart = Position();
-  }
-
-  // While the string or number that started the stretch is still being read, the refusal names
-  // it (a later one would have started a new stretch); else the stretch is what came after it.
-  std::runtime_error StretchTooLong() const {
-    const std::string bound = std::to_string(kMaxRecordingTokenBytes);
-    const std::string start = std::to_string(stretchStart);
-    if (inString || inNumber) {
-      return std::runtime_error(std::string("a ") + (inString ? "string" : "number") +
-                                " longer than " + bound + " bytes at byte " + start);
-    }
-    return std::runtime_error("more than " + bound + " bytes from byte " + start +
-                              " start no new string or number");
-  }
-
-  // Reads the next chunk of the file; false at its end (and always for text).
+  // Reads the next chunk of the file; false at its end (and always for text). Throws when the
+  // parser asks for the byte at which a stretch passes the bound.
   bool Refill() {
+    if (limit != chunkEnd) throw stretches.TooLong();
     if (descriptor < 0) return false;
-    consumed += static_cast<std::uint64_t>(limit - chunkStart);
-    chunkStart = at = limit = buffer.data();
+    consumed += static_cast<std::uint64_t>(chunkEnd - chunkStart);
+    chunkStart = at = limit = chunkEnd = buffer.data();
     if (stopRequested && stopRequested()) {
       throw std::runtime_error("the read stopped at byte " + std::to_string(consumed) +
                                " as the game is closing");
@@ -173,7 +213,8 @@ class ByteSource {
     } while (got < 0 && errno == EINTR);
     if (got < 0) throw std::runtime_error("Unable to read file: " + path);
     if (consumed + static_cast<std::uint64_t>(got) > maxBytes) throw TooLarge(path, maxBytes);
-    limit = buffer.data() + got;
+    chunkEnd = buffer.data() + got;
+    limit = stretches.Follow(chunkStart, chunkEnd, consumed);
     return got > 0;
   }
 
@@ -185,14 +226,10 @@ class ByteSource {
   std::uint64_t consumed = 0;  // bytes of the chunks before the current one
   const char* chunkStart = nullptr;
   const char* at = nullptr;
-  const char* limit = nullptr;
-
-  // Where the parser is in the JSON text, and the stretch the lexer holds.
-  bool inString = false;
-  bool escaped = false;  // the byte before was a backslash in a string
-  bool inNumber = false;
-  std::size_t stretchBytes = 0;
-  std::uint64_t stretchStart = 0;
+  const char* limit = nullptr;     // the parser is handed the bytes before it
+  const char* chunkEnd = nullptr;  // the end of the bytes read; `limit` unless a stretch is
+                                   // too long
+  StretchFollower stretches;
 };
 
 // The JSON library's type error for `value` where a number belongs, located by its JSON pointer.

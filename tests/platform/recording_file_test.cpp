@@ -234,6 +234,11 @@ TEST(RecordingFile, RecordingsThatCannotBeReplayedAreRefusedWithWhatIsWrong) {
        "more than 4096 bytes from byte 13 start no new string or number"},
       {"long run of blanks", "{" + std::string(5000, ' ') + "}",
        "more than 4096 bytes from byte 0 start no new string or number"},
+      // What the parser refuses before it comes to the byte past the bound is refused as such.
+      {"malformed before a long stretch", R"({"Notes": x)" + std::string(5000, ' ') + "}",
+       "[json.exception.parse_error.101] parse error at line 1, column 11"},
+      {"no frames before a long stretch", R"({"Frames": 5)" + std::string(5000, ' ') + "}",
+       "the document has no \"Frames\" array"},
   };
   for (const auto& row : cases) {
     const std::string error = ErrorOf([&] { ParseRecording(row.text); });
@@ -301,6 +306,50 @@ TEST(RecordingFile, LongStretchIsRefusedBeforeTheRestOfTheFileIsRead) {
   EXPECT_EQ(ErrorOf([&] { LoadRecordingFile(path, limits); }),
             "a string longer than 4096 bytes at byte 10");
   EXPECT_EQ(piecesRead, 1);
+}
+
+// `tail` at byte `at` of the text, after an array of numbers (each a stretch of two bytes).
+std::string AfterNumbersUpTo(std::size_t at, std::string_view tail) {
+  std::string text = R"({"Notes": [)";
+  while (text.size() + 2 <= at) text += "1,";
+  text.append(at - text.size(), ' ');
+  return text.append(tail);
+}
+
+// A file is read in pieces of 64 KiB: a string, an escape, a number or a stretch that runs on
+// into the next piece is followed on there.
+TEST(RecordingFile, StretchesAreFollowedAcrossPieces) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::string rest = R"(, "Frames": [], "Standard RNG Seed": 1, "Gameplay RNG Seed": 2})";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"escaped quote first in a piece",
+       AfterNumbersUpTo(kPiece - 2, "\"\\\"" + std::string(5000, 'x') + "\"]" + rest),
+       "a string longer than 4096 bytes at byte 65534"},
+      {"number into the next piece",
+       AfterNumbersUpTo(kPiece - 6, "-" + std::string(5000, '1') + "]" + rest),
+       "a number longer than 4096 bytes at byte 65530"},
+      // 4,096 bytes from the string's start to the next key's, then one more.
+      {"stretch at the bound",
+       AfterNumbersUpTo(
+           64000, "\"" + std::string(4000, 'x') + "\"]," + std::string(92, ' ') + rest.substr(2)),
+       ""},
+      {"stretch past the bound",
+       AfterNumbersUpTo(
+           64000, "\"" + std::string(4000, 'x') + "\"]," + std::string(93, ' ') + rest.substr(2)),
+       "more than 4096 bytes from byte 64000 start no new string or number"},
+  };
+  TempFolder folder;
+  std::string path = (folder.path / "macro.txt").string();
+  for (const auto& row : cases) {
+    std::ofstream(path, std::ios::trunc) << row.text;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ErrorOf([&] { LoadRecordingFile(path); }), row.error) << row.name;
+    testing::internal::GetCapturedStdout();
+  }
 }
 
 // A close request during the read of a long recording stops it before the next piece is read.

@@ -266,20 +266,21 @@ TEST(RecordingFile, FilesThatCannotBeReadAreRefusedAsLoadJsonFileRefusesThem) {
   RecordingLimits small;
   small.maxBytes = recording.size() - 1;
 
+  const RecordingLimits defaults;
   const struct {
     const char* name;
     const char* file;
-    RecordingLimits limits;
+    const RecordingLimits* limits;
     std::string error;
   } cases[] = {
-      {"missing", "none.txt", {}, "Unable to open file for reading: "},
-      {"a folder", "folder.txt", {}, " (it is not a regular file)"},
-      {"above the ceiling", "macro.txt", small,
+      {"missing", "none.txt", &defaults, "Unable to open file for reading: "},
+      {"a folder", "folder.txt", &defaults, " (it is not a regular file)"},
+      {"above the ceiling", "macro.txt", &small,
        " (it is larger than " + std::to_string(small.maxBytes) + " bytes)"},
   };
   for (const auto& row : cases) {
     std::string path = (folder.path / row.file).string();
-    const std::string error = ErrorOf([&] { LoadRecordingFile(path, row.limits); });
+    const std::string error = ErrorOf([&] { LoadRecordingFile(path, *row.limits); });
     EXPECT_NE(error.find(row.error), std::string::npos) << row.name << ": " << error;
     EXPECT_NE(error.find(path), std::string::npos) << row.name << ": " << error;
   }

@@ -320,7 +320,8 @@ TEST_F(InputSystemTest, AnUnusableCopyIsKeptAsideAndTheDefaultsAreBoundAgain) {
     EXPECT_EQ(input->Bindings()[SEND_RING].size(), 1u) << "the default controls are bound";
     kept.push_back(broken);
     for (std::size_t number = 1; number <= kept.size(); ++number) {
-      std::ifstream keptFile(controls + (number == 1 ? "" : "." + std::to_string(number)) + ".bad");
+      const std::string suffix = number == 1 ? ".bad" : '.' + std::to_string(number) + ".bad";
+      std::ifstream keptFile(controls + suffix);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(keptFile), {}) == kept[number - 1])
           << "kept file " << number;
     }

@@ -15,9 +15,10 @@ std::atomic<InterruptAction> interruptAction{nullptr};
 
 int InterruptSignal() { return SIGRTMIN; }
 
-void OnInterrupt(int) {
+void OnInterrupt(int, siginfo_t* info, void*) {
   const InterruptAction action = interruptAction.load(std::memory_order_relaxed);
-  if (action != nullptr) action();
+  if (action == nullptr) return;
+  action(info != nullptr && info->si_code == SI_TIMER ? info->si_value.sival_ptr : nullptr);
 }
 
 pid_t CurrentThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
@@ -27,9 +28,9 @@ pid_t CurrentThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 void InstallMainThreadInterrupt(InterruptAction action) {
   interruptAction.store(action, std::memory_order_relaxed);
   struct sigaction handler {};
-  handler.sa_handler = OnInterrupt;
+  handler.sa_sigaction = OnInterrupt;
   sigemptyset(&handler.sa_mask);
-  handler.sa_flags = SA_RESTART;
+  handler.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(InterruptSignal(), &handler, nullptr);
   mainThread.store(CurrentThread(), std::memory_order_release);
 }
@@ -41,12 +42,13 @@ void InterruptMainThread() {
   ::syscall(SYS_tgkill, ::getpid(), thread, InterruptSignal());
 }
 
-InterruptTimer::InterruptTimer() {
+InterruptTimer::InterruptTimer(void* context) {
   const pid_t thread = mainThread.load(std::memory_order_acquire);
   if (thread == 0) return;
   sigevent event{};
   event.sigev_notify = SIGEV_THREAD_ID;
   event.sigev_signo = InterruptSignal();
+  event.sigev_value.sival_ptr = context;
   event._sigev_un._tid = thread;
   valid_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
 }

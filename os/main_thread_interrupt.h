@@ -10,10 +10,10 @@
 // setting a flag or a hook the interrupted code looks at soon.
 //
 //   os::InstallMainThreadInterrupt(&OnInterrupt);  // on the main thread
-//   os::InterruptTimer timer;                      // a one-shot timer aimed at that thread
-//   timer.Arm(std::chrono::seconds(1));            // OnInterrupt runs in a second ...
+//   os::InterruptTimer timer(&owner);              // a one-shot timer aimed at that thread
+//   timer.Arm(std::chrono::seconds(1));            // OnInterrupt(&owner) runs in a second ...
 //   timer.Disarm();                                // ... unless disarmed first
-//   os::InterruptMainThread();                     // from any thread or signal handler
+//   os::InterruptMainThread();                     // OnInterrupt(nullptr), from any thread
 //
 // The signal is distinct from SIGALRM, which the close request's deadline uses. It is
 // installed with SA_RESTART, and comes only when something asks for it, so the interrupted
@@ -24,8 +24,9 @@
 
 namespace os {
 
-// Run on the main thread, inside the signal handler; must be async-signal-safe.
-using InterruptAction = void (*)();
+// Run on the main thread, inside the signal handler; must be async-signal-safe. `timer` is the
+// context of the InterruptTimer whose expiry interrupted the thread, null for InterruptMainThread.
+using InterruptAction = void (*)(void* timer);
 
 // Installs the interrupt's handler with `action`, and makes the calling thread the one the
 // interrupt is aimed at. Installing again replaces both.
@@ -36,17 +37,19 @@ void InstallMainThreadInterrupt(InterruptAction action);
 void InterruptMainThread();
 
 // A one-shot timer that interrupts the main thread (the thread that installed the interrupt,
-// as it was when the timer was made) when it expires.
+// as it was when the timer was made) when it expires, handing the action `context`. An expiry
+// already on its way when the timer is destroyed may still come: the action must not take the
+// context for a live object unless it knows it is one.
 class InterruptTimer {
  public:
-  InterruptTimer();
+  explicit InterruptTimer(void* context = nullptr);
   ~InterruptTimer();
   InterruptTimer(const InterruptTimer&) = delete;
   InterruptTimer& operator=(const InterruptTimer&) = delete;
 
   // False when the system gave no timer: arming it then does nothing.
   bool Valid() const { return valid_; }
-  // Starts the timer, or starts it again, to expire `delay` from now.
+  // Starts the timer, or starts it again, to expire `delay` from now. Async-signal-safe.
   void Arm(std::chrono::nanoseconds delay);
   // Stops the timer; an expiry not delivered yet may still come.
   void Disarm();

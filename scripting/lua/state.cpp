@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -222,6 +223,13 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
   std::abort();  // lua_error does not return
 }
 
+// Nanoseconds of the steady clock (clock_gettime on CLOCK_MONOTONIC: async-signal-safe).
+std::int64_t SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Stops the running call when a stop is requested, its instruction budget is spent or the
 // state's memory limit refused it an allocation (even one that a collection then allowed).
 void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
@@ -241,7 +249,8 @@ void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
     Stop(L, data, level);
   }
   if (data.timePerCall.count() != 0 && data.callDepth != 0 &&
-      std::chrono::steady_clock::now() - data.callStarted >= data.timePerCall) {
+      SteadyNow() - data.callStarted.load(std::memory_order_relaxed) >=
+          std::chrono::nanoseconds(data.timePerCall).count()) {
     data.outOfTime = true;
     lua_pushfstring(L,
                     "the script was stopped after running for %I ms in one call, the most a "
@@ -292,16 +301,37 @@ std::atomic<lua_State*> interruptibleCall{nullptr};
 // call come at its next instruction, where it asks for the stop request and the call's time.
 // lua_sethook may be called from a signal handler (Lua's own interpreter stops a running chunk
 // this way on Ctrl+C).
-void InterruptRunningCall() {
+//
+// The call timer is not armed and disarmed around every call, which would cost two system calls
+// each: a call arms it only when it is not armed, and it is left running when the call ends.
+// When it expires during a call of its state that still has time, it is armed again for the
+// rest of that time; during no call of its state it is left to rest (and its context is not
+// touched: the state may be gone), and the next call arms it again. So it comes at most about
+// once a call's time while scripts run, and the call past its time is stopped when it is up.
+void InterruptRunningCall(void* timer) {
   lua_State* L = interruptibleCall.load(std::memory_order_relaxed);
-  if (L != nullptr) lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, 1);
+  if (L == nullptr) return;
+  detail::StateData* data = detail::GetStateData(L);
+  if (timer != nullptr) {
+    if (timer != data) return;  // a timer of a state that runs no call now
+    const std::int64_t now = SteadyNow();
+    const std::int64_t expiry = data->callStarted.load(std::memory_order_relaxed) +
+                                std::chrono::nanoseconds(data->timePerCall).count();
+    if (now < expiry) {
+      data->callTimerExpiry.store(expiry, std::memory_order_relaxed);
+      data->callTimer->Arm(std::chrono::nanoseconds(expiry - now));
+      return;
+    }
+  }
+  lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, 1);
 }
 
 // Marks script code running for the lifetime of the object; the outermost call starts and
 // ends with a fresh instruction count, and starts with a fresh count to the next hook, so a
 // call stops at the same point whatever ran before it (and reports the same error each time).
-// The outermost call of a state with a time limit or stop request can be interrupted: it arms
-// the call's timer, and a stop already requested is asked for at its first instruction.
+// The outermost call of a state with a time limit or stop request can be interrupted: the
+// call's timer runs (InterruptRunningCall), and a stop already requested is asked for at its
+// first instruction.
 class CallScope {
  public:
   explicit CallScope(lua_State* L) : L_(L), data_(*detail::GetStateData(L)) {
@@ -309,17 +339,21 @@ class CallScope {
     Restart();
     if (lua_gethook(L) == nullptr) return;
     lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
-    data_.callStarted = std::chrono::steady_clock::now();
+    const std::int64_t now = SteadyNow();
+    data_.callStarted.store(now, std::memory_order_relaxed);
     previous_ = interruptibleCall.exchange(L, std::memory_order_relaxed);
-    if (data_.callTimer != nullptr) data_.callTimer->Arm(data_.timePerCall);
-    if (data_.stopRequested != nullptr && data_.stopRequested()) InterruptRunningCall();
+    // Armed after the call is published: an expiry from here on finds the call and its start.
+    if (data_.callTimer != nullptr &&
+        data_.callTimerExpiry.load(std::memory_order_relaxed) <= now) {
+      const std::chrono::nanoseconds time = data_.timePerCall;
+      data_.callTimerExpiry.store(now + time.count(), std::memory_order_relaxed);
+      data_.callTimer->Arm(time);
+    }
+    if (data_.stopRequested != nullptr && data_.stopRequested()) InterruptRunningCall(nullptr);
   }
   ~CallScope() {
     if (--data_.callDepth != 0) return;
-    if (lua_gethook(L_) != nullptr) {
-      if (data_.callTimer != nullptr) data_.callTimer->Disarm();
-      interruptibleCall.store(previous_, std::memory_order_relaxed);
-    }
+    if (lua_gethook(L_) != nullptr) interruptibleCall.store(previous_, std::memory_order_relaxed);
     if (data_.instructionsUsed > data_.peakInstructions) {
       data_.peakInstructions = data_.instructionsUsed;
     }
@@ -438,7 +472,9 @@ State::State(Limits limits) : data_(std::make_unique<detail::StateData>()) {
   if (limits.stopRequested != nullptr || limits.timePerCall.count() != 0) {
     os::InstallMainThreadInterrupt(&InterruptRunningCall);
   }
-  if (limits.timePerCall.count() != 0) data_->callTimer = std::make_unique<os::InterruptTimer>();
+  if (limits.timePerCall.count() != 0) {
+    data_->callTimer = std::make_unique<os::InterruptTimer>(data_.get());
+  }
 }
 
 State::~State() {

@@ -16,12 +16,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the interrupt's action saw: how often it ran, and on which thread last.
+// What the interrupt's action saw: how often it ran, on which thread and with which timer's
+// context last.
 std::atomic<int> interrupts{0};
 std::atomic<long> interruptedThread{0};
+std::atomic<void*> interruptingTimer{nullptr};
 
-void CountInterrupt() {
+void CountInterrupt(void* timer) {
   interruptedThread.store(::syscall(SYS_gettid));
+  interruptingTimer.store(timer);
   interrupts.fetch_add(1);
 }
 
@@ -41,16 +44,19 @@ class MainThreadInterrupt : public ::testing::Test {
   void SetUp() override {
     interrupts = 0;
     interruptedThread = 0;
+    interruptingTimer = nullptr;
     os::InstallMainThreadInterrupt(&CountInterrupt);
   }
 };
 
 TEST_F(MainThreadInterrupt, ATimerRunsTheActionOnTheMainThreadOnceWhenItExpires) {
-  os::InterruptTimer timer;
+  int owner = 0;
+  os::InterruptTimer timer(&owner);
   ASSERT_TRUE(timer.Valid());
   timer.Arm(5ms);
   ASSERT_TRUE(WaitForInterrupts(1, 10s));
   EXPECT_EQ(interruptedThread.load(), ThisThread());
+  EXPECT_EQ(interruptingTimer.load(), &owner);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(interrupts.load(), 1) << "a one-shot timer";
 
@@ -94,6 +100,7 @@ TEST_F(MainThreadInterrupt, AnInterruptFromAnyThreadRunsOnTheMainThread) {
   std::thread([] { os::InterruptMainThread(); }).join();
   ASSERT_TRUE(WaitForInterrupts(1, 10s));
   EXPECT_EQ(interruptedThread.load(), ThisThread());
+  EXPECT_EQ(interruptingTimer.load(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <lua.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,11 @@ struct StateData {
   std::uint64_t instructionsUsed = 0;
   // The most instructions any outermost call has run.
   std::uint64_t peakInstructions = 0;
-  // When the outermost running call began.
-  std::chrono::steady_clock::time_point callStarted;
+  // When the outermost running call began, in nanoseconds of the steady clock; read by the
+  // interrupt's signal handler too.
+  std::atomic<std::int64_t> callStarted{0};
+  // When the call timer, if armed, expires (same clock); a time past means it is not armed.
+  std::atomic<std::int64_t> callTimerExpiry{0};
   // Set once the running call has been stopped for running past its time.
   bool outOfTime = false;
   // Set once the running call has been stopped (budget spent, or a stop requested); until the

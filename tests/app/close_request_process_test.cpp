@@ -233,7 +233,8 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
   }
 }
 
-// A director whose update compares two distinct equal strings of 32 MiB in a loop: each
+// A director whose update compares two distinct equal strings of 32 MiB in a loop, once it has
+// made them over its first updates (each a short call, however busy the machine): each
 // instruction takes milliseconds, so the count hook comes seconds apart, and the request, heard
 // only there, came too late for the close deadline. The request interrupts the running
 // instruction's script at the next one; the last update calls no script, and the game closes
@@ -242,17 +243,18 @@ TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGam
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
   testing_support::TempFolder root;
   CopyGame(root.path,
-           "local a, b = 'x', 'x'\n"
-           "return { init = function(id) for i = 1, 25 do a = a .. a b = b .. b end end,\n"
-           "  update = function(dt) print('comparing') local same = true\n"
-           "    while same do same = a == b end end }\n");
+           "local a, b, doublings = 'x', 'x', 0\n"
+           "return { update = function(dt)\n"
+           "  if doublings < 25 then doublings = doublings + 1 a = a .. a b = b .. b return end\n"
+           "  print('comparing') local same = true\n"
+           "  while same do same = a == b end end }\n");
   const pid_t game = StartGame(root.path);
   ASSERT_GT(game, 0);
   if (WaitForOutput(game, root.path, "comparing").find("comparing") == std::string::npos)
     return GiveUp(game, root.path, "the director never began comparing");
   TermClosesTheGameAndSavesItsSettings(game, root.path);
   EXPECT_THAT(ReadFile(root.path / "out.txt"),
-              HasSubstr("\"]:4: the script was stopped: the game is closing"));
+              HasSubstr("\"]:5: the script was stopped: the game is closing"));
 }
 
 }  // namespace

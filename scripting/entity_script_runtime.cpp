@@ -46,6 +46,18 @@ void LuaScriptSystem::StopForTheSceneIfOutOfTime(int entity, const std::string& 
                  "until the next scene");
 }
 
+lua::FieldOutcome LuaScriptSystem::ReadScriptField(int entity, const std::string& script,
+                                                   std::string_view file,
+                                                   const lua::Reference& table,
+                                                   std::string_view key) {
+  lua::FieldOutcome read = table.Field(key);
+  if (!read.ok()) {
+    ReportFailedCall(file, read);
+    StopForTheSceneIfOutOfTime(entity, script, read);
+  }
+  return read;
+}
+
 void LuaScriptSystem::RetryAfterMemoryFailure() {
   if (!stoppedForMemory) return;
   lua.CollectGarbage();
@@ -114,7 +126,7 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   if (resultType != LUA_TTABLE && resultType != LUA_TUSERDATA) return;
   // Neither the record nor the map may be held across init: the script can destroy its own
   // entity or clear every record.
-  const lua::Reference init = chunk.result.Get("init");
+  const lua::Reference init = ReadScriptField(entity, name, file, chunk.result, "init").value;
   if (init.Valid()) {
     const lua::CallOutcome outcome = lua.Call(init, entity);
     if (!outcome.ok()) ReportFailedCall(AliasOf(entity), outcome);
@@ -156,15 +168,14 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
         record->second.stoppedForTime.contains(call.script)) {
       continue;
     }
-    const lua::Reference function = call.environment.Get(functionName);
+    // The message may be megabytes long; the log keeps only the start of a file text.
+    const std::string file = AliasOf(call.entity) + "->" + call.script + "->" +
+                             std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes));
+    const lua::Reference function =
+        ReadScriptField(call.entity, call.script, file, call.environment, functionName).value;
     if (!function.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(function, argument);
-    if (!outcome.ok()) {
-      // The message may be megabytes long; the log keeps only the start of a file text.
-      ReportFailedCall(AliasOf(call.entity) + "->" + call.script + "->" +
-                           std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes)),
-                       outcome);
-    }
+    if (!outcome.ok()) ReportFailedCall(file, outcome);
     StopForTheSceneIfOutOfTime(call.entity, call.script, outcome);
   }
 }

@@ -206,12 +206,14 @@ void LuaScriptSystem::UpdateScriptsOf(int entity, float dt) {
     }
     if (IsStateScript(name) && StateKey(name) != current->second.currentState) continue;
     if (current->second.stoppedForTime.contains(name)) continue;
-    const lua::Reference behavior = environment.Get("behavior");
+    const std::string file = AliasOf(entity) + "->" + name;
+    const lua::Reference behavior =
+        ReadScriptField(entity, name, file, environment, "behavior").value;
     if (behavior.Type() != LUA_TTABLE) continue;
-    const lua::Reference update = behavior.Get("update");
+    const lua::Reference update = ReadScriptField(entity, name, file, behavior, "update").value;
     if (!update.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(update, dt);
-    if (!outcome.ok()) ReportFailedCall(AliasOf(entity) + "->" + name, outcome);
+    if (!outcome.ok()) ReportFailedCall(file, outcome);
     StopForTheSceneIfOutOfTime(entity, name, outcome);
   }
 }

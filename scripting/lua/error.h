@@ -29,6 +29,16 @@ enum class Status : int {
   file = 6,
 };
 
+// How a protected call from C++ ended (state.h describes its error text).
+struct CallOutcome {
+  Status status = Status::ok;
+  // Empty on success; otherwise the error text: the message and Lua's traceback.
+  std::string error;
+  // True when the call was stopped because it ran past its time (Limits::timePerCall).
+  bool outOfTime = false;
+  bool ok() const { return status == Status::ok; }
+};
+
 // "ok", "yielded", "runtime", "syntax", "memory", "handler", "file"; "unknown" otherwise.
 std::string_view StatusName(Status status);
 

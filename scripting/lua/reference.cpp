@@ -5,52 +5,48 @@
 
 #include <utility>
 
+#include "scripting/lua/detail/call_bounds.h"
 #include "scripting/lua/detail/state_data.h"
 
 namespace lua {
 namespace {
 
-// Reads stack[1][stack[2]] as Lua does; run as a protected call.
-int GetFieldProtected(lua_State* L) {
+// Reads stack[1][stack[2]] as Lua does; run as a bounded call.
+int GetField(lua_State* L) {
   lua_gettable(L, 1);
   return 1;
 }
 
-// Replaces the value at the top of the stack by value[key], as Lua reads it. Chains of
-// plain tables (such as a script environment falling back to the globals) are walked without
-// leaving C; anything else is read in a protected call. Returns false, with the value popped,
-// when the read raised an error.
-bool ReplaceByField(lua_State* L, std::string_view key) {
+// Replaces the value at the top of the stack by value[key] when Lua would read it without
+// running script code: chains of plain tables (such as a script environment falling back to
+// the globals) are walked without leaving C. Returns false when the read needs more (an index
+// function, a value other than a table), with the value Lua would go on from in its place: the
+// last table of the chain, whose __index is not a table, or the value that is not one.
+bool ReplaceByPlainField(lua_State* L, std::string_view key) {
   constexpr int kMaxChain = 100;
+  const int top = lua_gettop(L);
   for (int step = 0; step < kMaxChain; ++step) {
     if (lua_type(L, -1) != LUA_TTABLE) break;
     lua_pushlstring(L, key.data(), key.size());
     if (lua_rawget(L, -2) != LUA_TNIL || !lua_getmetatable(L, -2)) {
-      lua_remove(L, -2);  // the field (or nil) replaces the table
+      lua_replace(L, top);  // the field (or nil) replaces the value
       return true;
     }
     lua_pushliteral(L, "__index");
     const int handler = lua_rawget(L, -2);  // table, nil, metatable, handler
     if (handler == LUA_TNIL) {
       lua_pop(L, 2);
-      lua_remove(L, -2);  // nil replaces the table
+      lua_replace(L, top);  // nil replaces the value
       return true;
     }
     if (handler != LUA_TTABLE) {
-      lua_pop(L, 3);  // an index function: let Lua call it with the table
+      lua_pop(L, 3);  // an index function: Lua calls it with the table
       break;
     }
     lua_replace(L, -4);  // the handler table takes the table's place
     lua_pop(L, 2);
   }
-  lua_pushcfunction(L, GetFieldProtected);
-  lua_insert(L, -2);
-  lua_pushlstring(L, key.data(), key.size());
-  if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
-    lua_pop(L, 1);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -122,13 +118,24 @@ void Reference::Push(lua_State* L) const {
   }
 }
 
-Reference Reference::Get(std::string_view key) const {
-  if (state_ == nullptr) return {};
+FieldOutcome Reference::Field(std::string_view key) const {
+  FieldOutcome outcome;
+  if (state_ == nullptr) return outcome;
   lua_State* L = state_;
   Push(L);
-  if (!ReplaceByField(L, key)) return {};
-  return Pop(L);
+  if (ReplaceByPlainField(L, key)) {
+    outcome.value = Pop(L);
+    return outcome;
+  }
+  lua_pushcfunction(L, &GetField);
+  lua_insert(L, -2);
+  lua_pushlstring(L, key.data(), key.size());
+  static_cast<CallOutcome&>(outcome) = detail::RunBoundedCall(L, 2, 1);
+  if (outcome.ok()) outcome.value = Pop(L);
+  return outcome;
 }
+
+Reference Reference::Get(std::string_view key) const { return Field(key).value; }
 
 void Reference::RawSet(std::string_view key, const Reference& field) const {
   if (state_ == nullptr) return;

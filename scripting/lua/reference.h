@@ -4,6 +4,7 @@
 //   lua::Reference table = lua::Reference::Pop(L);   // takes the value on top of the stack
 //   table.Push(L);                                   // pushes it back (nil when empty)
 //   lua::Reference update = table.Get("update");     // reads a field, metamethods included
+//   lua::FieldOutcome read = table.Field("update");  // the same, and why a read failed
 //
 // A handle is copied by taking a second registry slot and released by its destructor. Every
 // handle is known to its lua::State: when the state closes first, it releases all live handles
@@ -12,9 +13,13 @@
 
 #include <string_view>
 
+#include "scripting/lua/error.h"
+
 struct lua_State;
 
 namespace lua {
+
+struct FieldOutcome;
 
 class Reference {
  public:
@@ -44,8 +49,13 @@ class Reference {
   // The main thread of the handle's state; null when empty.
   lua_State* State() const { return state_; }
 
-  // Reads `value[key]` as Lua would (metamethods included) without ever raising: a value that
-  // cannot be indexed, or an index metamethod that fails, gives an empty handle.
+  // Reads `value[key]` as Lua would, metamethods included, without ever raising. Chains of
+  // plain tables (a script environment falling back to the globals) are walked in C; an index
+  // metamethod runs script code, so the read is then a call from C++ like any other, with the
+  // state's limits (state.h). A read that fails, or of a value that cannot be indexed, gives
+  // an empty field and its error.
+  FieldOutcome Field(std::string_view key) const;
+  // Field's value alone: an empty handle when the read failed.
   Reference Get(std::string_view key) const;
   // Sets `value[key] = field` without metamethods; does nothing unless the value is a table.
   void RawSet(std::string_view key, const Reference& field) const;
@@ -61,6 +71,11 @@ class Reference {
   int ref_ = -2;  // LUA_NOREF
   Reference* previous_ = nullptr;
   Reference* next_ = nullptr;
+};
+
+struct FieldOutcome : CallOutcome {
+  // The field read; empty when the read failed.
+  Reference value;
 };
 
 }  // namespace lua

@@ -4,15 +4,15 @@
 #include <lualib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
 
-#include "os/main_thread_interrupt.h"
+#include "os/main_thread_interrupt.h"  // the call timer the state data owns
 #include "os/whole_file.h"
+#include "scripting/lua/detail/call_bounds.h"
 #include "scripting/lua/detail/state_data.h"
 #include "scripting/lua/library_charges.h"
 #include "scripting/lua/string_patterns.h"
@@ -29,39 +29,6 @@ int Panic(lua_State* L) {
   message += lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : std::string(kUnknownError);
   message += ")";
   throw Error(message);
-}
-
-// An error message as the error text holds it: whole up to kMaxErrorMessageBytes, else its
-// first kMaxErrorMessageBytes and a note. A script's message may be as long as its memory
-// allows; only the part a reader needs is copied out of the state. Cut where the message is
-// made: by the message handler for an error while running, after loading for a syntax error.
-std::string CutMessage(const char* message, std::size_t length) {
-  if (length <= kMaxErrorMessageBytes) return std::string(message, length);
-  std::string cut(message, kMaxErrorMessageBytes);
-  cut += "\n... (cut: " + std::to_string(length) + " bytes in all)";
-  return cut;
-}
-
-// The message handler of every protected call: the message followed by the traceback.
-// A message past kMaxErrorMessageBytes is cut first (CutMessage).
-int Traceback(lua_State* L) {
-  const char* message = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-  if (message == nullptr) {
-    luaL_traceback(L, L, kUnknownError.data(), 1);
-    return 1;
-  }
-  const std::string cut = CutMessage(message, lua_rawlen(L, 1));
-  luaL_traceback(L, L, cut.c_str(), 1);
-  return 1;
-}
-
-// The error value at the top of the stack as text; `isString` tells whether it was one.
-std::string ErrorValue(lua_State* L, bool& isString) {
-  isString = lua_type(L, -1) == LUA_TSTRING;
-  if (!isString) return std::string(kUnknownError);
-  std::size_t length = 0;
-  const char* text = lua_tolstring(L, -1, &length);
-  return std::string(text, length);
 }
 
 // Base library replacements that load text chunks only. Upvalue 1 is the original function;
@@ -136,23 +103,6 @@ int LoadFileText(lua_State* L) {
   return 1;
 }
 
-// pcall and xpcall that let a stopped call go on stopping: when the stop error reaches them,
-// they raise it again instead of returning it, so the script cannot carry on past its stop.
-// Running out of memory stops the call too: a script that caught it would only fail again,
-// each time after a full emergency collection of the whole state.
-int ProtectedCallKeepingStops(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  detail::StateData* data = detail::GetStateData(L);
-  if ((data->stopping || data->memoryRefused) && !lua_toboolean(L, 1)) {
-    data->stopping = true;
-    lua_settop(L, 2);
-    return lua_error(L);
-  }
-  return lua_gettop(L);
-}
-
 // setmetatable as the manual gives it, except that it refuses a metatable with a finalizer:
 // Lua runs finalizers with hooks off, so no instruction budget or stop request could end one
 // that loops. Only a raw __gc counts, as it is the one Lua looks at when the metatable is set.
@@ -212,207 +162,14 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
   return grown;
 }
 
-// Stops the running call with an error naming the line the script was on: `level` 0 from a
-// hook, which runs inside the function it interrupts; 1 from a C function the script called.
-[[noreturn]] void Stop(lua_State* L, detail::StateData& data, int level) {
-  data.stopping = true;
-  luaL_where(L, level);
-  lua_insert(L, -2);
-  lua_concat(L, 2);
-  lua_error(L);
-  std::abort();  // lua_error does not return
-}
-
-// Nanoseconds of the steady clock (clock_gettime on CLOCK_MONOTONIC: async-signal-safe).
-std::int64_t SteadyNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Stops the running call when a stop is requested, its instruction budget is spent or the
-// state's memory limit refused it an allocation (even one that a collection then allowed).
-void StopPastBudget(lua_State* L, detail::StateData& data, int level) {
-  if (data.memoryRefused && !data.stopping) {
-    lua_pushliteral(L, "not enough memory");
-    Stop(L, data, level);
-  }
-  if (data.stopRequested != nullptr && data.stopRequested()) {
-    lua_pushliteral(L, "the script was stopped: the game is closing");
-    Stop(L, data, level);
-  }
-  if (data.instructionsPerCall != 0 && data.instructionsUsed > data.instructionsPerCall) {
-    lua_pushfstring(L,
-                    "the script was stopped after %I instructions in one call, the most a call "
-                    "may run (an endless loop?)",
-                    static_cast<lua_Integer>(data.instructionsPerCall));
-    Stop(L, data, level);
-  }
-  if (data.timePerCall.count() != 0 && data.callDepth != 0 &&
-      SteadyNow() - data.callStarted.load(std::memory_order_relaxed) >=
-          std::chrono::nanoseconds(data.timePerCall).count()) {
-    data.outOfTime = true;
-    lua_pushfstring(L,
-                    "the script was stopped after running for %I ms in one call, the most a "
-                    "call may run",
-                    static_cast<lua_Integer>(data.timePerCall.count()));
-    Stop(L, data, level);
-  }
-}
-
 // load with text chunks only, its source charged to the running call (a reader function's
 // pieces as it returns them). A stop raised while reading ends in load's own protected parse;
-// it is raised again here, naming the script's line, so the script cannot go on past it.
+// it is raised again here, so the script cannot go on past it.
 int LoadChargingSource(lua_State* L) {
   detail::ChargeChunkSource(L, 1);
   const int results = CallWithTextMode<3>(L);
-  detail::StateData* data = detail::GetStateData(L);
-  if (data->stopping) StopPastBudget(L, *data, 1);
+  detail::StopAgainIfStopped(L);
   return results;
-}
-
-// Runs every kInstructionStep instructions while script code runs, and at the next instruction
-// after an interrupt (InterruptRunningCall), which sets a count of 1 so that the hook comes at
-// once. Such a forced run is not counted (the count since the last step is lost, at most one
-// step's worth) and sets the step again: left in place, a count of 1 would be charged as a
-// whole step each time and cut the budget a thousandfold.
-void CountInstructions(lua_State* L, lua_Debug*) {
-  detail::StateData* data = detail::GetStateData(L);
-  if (lua_gethookcount(L) == kInstructionStep) {
-    data->instructionsUsed += kInstructionStep;
-  } else {
-    lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
-  }
-  StopPastBudget(L, *data, 0);
-  lua_Debug deeper;
-  if (data->callLevels != 0 && lua_getstack(L, data->callLevels, &deeper) != 0) {
-    lua_pushfstring(L,
-                    "the script was stopped: its calls nest deeper than %d levels (an endless "
-                    "recursion?)",
-                    data->callLevels);
-    Stop(L, *data, 0);
-  }
-}
-
-// The state whose outermost call from C++ runs now, for the interrupt; null between calls.
-std::atomic<lua_State*> interruptibleCall{nullptr};
-
-// The main-thread interrupt's action (a signal handler): makes the count hook of the running
-// call come at its next instruction, where it asks for the stop request and the call's time.
-// lua_sethook may be called from a signal handler (Lua's own interpreter stops a running chunk
-// this way on Ctrl+C).
-//
-// The call timer is not armed and disarmed around every call, which would cost two system calls
-// each: a call arms it only when it is not armed, and it is left running when the call ends.
-// When it expires during a call of its state that still has time, it is armed again for the
-// rest of that time; during no call of its state it is left to rest (and its context is not
-// touched: the state may be gone), and the next call arms it again. So it comes at most about
-// once a call's time while scripts run, and the call past its time is stopped when it is up.
-void InterruptRunningCall(void* timer) {
-  lua_State* L = interruptibleCall.load(std::memory_order_relaxed);
-  if (L == nullptr) return;
-  detail::StateData* data = detail::GetStateData(L);
-  if (timer != nullptr) {
-    if (timer != data) return;  // a timer of a state that runs no call now
-    const std::int64_t now = SteadyNow();
-    const std::int64_t expiry = data->callStarted.load(std::memory_order_relaxed) +
-                                std::chrono::nanoseconds(data->timePerCall).count();
-    if (now < expiry) {
-      data->callTimerExpiry.store(expiry, std::memory_order_relaxed);
-      data->callTimer->Arm(std::chrono::nanoseconds(expiry - now));
-      return;
-    }
-  }
-  lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, 1);
-}
-
-// Marks script code running for the lifetime of the object; the outermost call starts and
-// ends with a fresh instruction count, and starts with a fresh count to the next hook, so a
-// call stops at the same point whatever ran before it (and reports the same error each time).
-// The outermost call of a state with a time limit or stop request can be interrupted: the
-// call's timer runs (InterruptRunningCall), and a stop already requested is asked for at its
-// first instruction.
-class CallScope {
- public:
-  explicit CallScope(lua_State* L) : L_(L), data_(*detail::GetStateData(L)) {
-    if (data_.callDepth++ != 0) return;
-    Restart();
-    if (lua_gethook(L) == nullptr) return;
-    lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
-    const std::int64_t now = SteadyNow();
-    data_.callStarted.store(now, std::memory_order_relaxed);
-    previous_ = interruptibleCall.exchange(L, std::memory_order_relaxed);
-    // Armed after the call is published: an expiry from here on finds the call and its start.
-    if (data_.callTimer != nullptr &&
-        data_.callTimerExpiry.load(std::memory_order_relaxed) <= now) {
-      const std::chrono::nanoseconds time = data_.timePerCall;
-      data_.callTimerExpiry.store(now + time.count(), std::memory_order_relaxed);
-      data_.callTimer->Arm(time);
-    }
-    if (data_.stopRequested != nullptr && data_.stopRequested()) InterruptRunningCall(nullptr);
-  }
-  ~CallScope() {
-    if (--data_.callDepth != 0) return;
-    if (lua_gethook(L_) != nullptr) interruptibleCall.store(previous_, std::memory_order_relaxed);
-    if (data_.instructionsUsed > data_.peakInstructions) {
-      data_.peakInstructions = data_.instructionsUsed;
-    }
-    Restart();
-  }
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-
- private:
-  void Restart() {
-    data_.instructionsUsed = 0;
-    data_.stopping = false;
-    data_.outOfTime = false;
-    data_.memoryRefused = false;
-    data_.systemRefused = false;
-    data_.refusedBytes = 0;
-  }
-  lua_State* L_;
-  detail::StateData& data_;
-  lua_State* previous_ = nullptr;
-};
-
-// How a call ended, read before the call's scope ends: a call that failed after the memory
-// limit refused it an allocation failed for memory, whatever error reached C++ (a script's
-// pcall, or the stop that followed, may have changed it).
-struct CallEnd {
-  int status = LUA_OK;
-  bool outOfTime = false;
-  // For a memory failure: what was refused, and by what, to add to the first line of the
-  // error; empty when nothing was refused (Lua's own "block too big", for one).
-  std::string memoryNote;
-};
-
-CallEnd EndOfCall(lua_State* L, int status) {
-  const detail::StateData& data = *detail::GetStateData(L);
-  CallEnd end;
-  end.status = status != LUA_OK && data.memoryRefused ? LUA_ERRMEM : status;
-  end.outOfTime = status != LUA_OK && data.outOfTime;
-  if (end.status != LUA_ERRMEM) return end;
-  const std::string bytes = std::to_string(data.refusedBytes);
-  if (data.memoryRefused) {
-    end.memoryNote = ": the scripts may hold at most " + std::to_string(data.memoryLimit >> 20) +
-                     " MiB (a block of " + bytes + " bytes was refused)";
-  } else if (data.systemRefused) {
-    end.memoryNote = ": the system refused a block of " + bytes + " bytes (the scripts held " +
-                     std::to_string(data.memoryInUse >> 20) + " MiB)";
-  }
-  return end;
-}
-
-// The error text of a failed call or chunk; a memory error names what refused it, at the end
-// of its first line.
-std::string ErrorText(lua_State* L, const CallEnd& end, bool& isString) {
-  std::string text = ErrorValue(L, isString);
-  if (!end.memoryNote.empty()) {
-    const std::size_t lineEnd = std::min(text.find('\n'), text.size());
-    text.insert(lineEnd, end.memoryNote);
-  }
-  return text;
 }
 
 void WrapLoader(lua_State* L, const char* name, lua_CFunction wrapper) {
@@ -441,12 +198,6 @@ void PushModules(lua_State* L) {
 
 }  // namespace
 
-void detail::ChargeWork(lua_State* L, std::uint64_t instructions) {
-  StateData* data = GetStateData(L);
-  data->instructionsUsed += instructions;
-  StopPastBudget(L, *data, 1);
-}
-
 std::string ChunkNameFor(std::string_view source) {
   if (source.size() <= kChunkNameLength) return std::string(source);
   std::string name(source.substr(0, kChunkNameLength));
@@ -465,16 +216,7 @@ State::State(Limits limits) : data_(std::make_unique<detail::StateData>()) {
   data_->main = state_;
   *static_cast<detail::StateData**>(lua_getextraspace(state_)) = data_.get();
   lua_atpanic(state_, &Panic);
-  if (limits.instructionsPerCall != 0 || limits.callLevels != 0 ||
-      limits.stopRequested != nullptr || limits.timePerCall.count() != 0) {
-    lua_sethook(state_, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
-  }
-  if (limits.stopRequested != nullptr || limits.timePerCall.count() != 0) {
-    os::InstallMainThreadInterrupt(&InterruptRunningCall);
-  }
-  if (limits.timePerCall.count() != 0) {
-    data_->callTimer = std::make_unique<os::InterruptTimer>(data_.get());
-  }
+  detail::InstallCallBounds(state_, *data_);
 }
 
 State::~State() {
@@ -512,8 +254,8 @@ void State::OpenLibraries(std::initializer_list<Library> libraries) {
         detail::ChargeLibraryWork(state_, "_G");
         WrapLoader(state_, "load", &LoadChargingSource);
         WrapLoader(state_, "loadfile", &LoadFileText);
-        WrapLoader(state_, "pcall", &ProtectedCallKeepingStops);
-        WrapLoader(state_, "xpcall", &ProtectedCallKeepingStops);
+        WrapLoader(state_, "pcall", &detail::ProtectedCallKeepingStops);
+        WrapLoader(state_, "xpcall", &detail::ProtectedCallWithHandlerKeepingStops);
         lua_pushcfunction(state_, &SetMetatableWithoutFinalizer);
         lua_setglobal(state_, "setmetatable");
         lua_pushcfunction(state_, &DoFileText);
@@ -575,15 +317,15 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
                              std::string_view chunkName) {
   ChunkOutcome outcome;
   const int base = lua_gettop(state_);
-  lua_pushcfunction(state_, &Traceback);
+  lua_pushcfunction(state_, &detail::Traceback);
   const std::string name = chunkName.empty() ? ChunkNameFor(source) : std::string(chunkName);
-  CallEnd end;
+  detail::CallEnd end;
   {
-    const CallScope running(state_);
+    const detail::CallScope running(state_);
     int status = luaL_loadbufferx(state_, source.data(), source.size(), name.c_str(), "t");
     if (status != LUA_OK && lua_type(state_, -1) == LUA_TSTRING) {
       // A syntax error names the token it met, which may be as long as the source.
-      const std::string cut = CutMessage(lua_tostring(state_, -1), lua_rawlen(state_, -1));
+      const std::string cut = detail::CutMessage(lua_tostring(state_, -1), lua_rawlen(state_, -1));
       lua_pushlstring(state_, cut.data(), cut.size());
       lua_replace(state_, -2);
     }
@@ -594,7 +336,7 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
       }
       status = lua_pcall(state_, 0, 1, base + 1);
     }
-    end = EndOfCall(state_, status);
+    end = detail::EndOfCall(state_, status);
   }
   outcome.status = static_cast<Status>(end.status);
   outcome.outOfTime = end.outOfTime;
@@ -602,7 +344,7 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
     outcome.result = Reference::Pop(state_);
   } else {
     bool isString = false;
-    const std::string message = ErrorText(state_, end, isString);
+    const std::string message = detail::ErrorText(state_, end, isString);
     outcome.error = ChunkErrorText(outcome.status, isString, message);
   }
   lua_settop(state_, base);
@@ -611,24 +353,12 @@ ChunkOutcome State::RunChunk(std::string_view source, const Reference* environme
 
 int State::BeginCall(const Reference& function) {
   const int base = lua_gettop(state_);
-  lua_pushcfunction(state_, &Traceback);
   function.Push(state_);
   return base;
 }
 
 CallOutcome State::FinishCall(int base, int argumentCount) {
-  CallOutcome outcome;
-  CallEnd end;
-  {
-    const CallScope running(state_);
-    end = EndOfCall(state_, lua_pcall(state_, argumentCount, 0, base + 1));
-  }
-  outcome.status = static_cast<Status>(end.status);
-  outcome.outOfTime = end.outOfTime;
-  if (end.status != LUA_OK) {
-    bool isString = false;
-    outcome.error = ErrorText(state_, end, isString);
-  }
+  CallOutcome outcome = detail::RunBoundedCall(state_, argumentCount, 0);
   lua_settop(state_, base);
   return outcome;
 }

@@ -32,16 +32,19 @@
 // costs a full collection of the state. A call that runs past its budget, nests deeper than its
 // call levels, runs past its time, or runs while a stop is requested, is stopped with a Lua
 // error naming the line it was on. Neither a stop nor a memory failure can be caught by the
-// script's own pcall or xpcall: it ends the whole call from C++. The library functions whose work
-// grows with their input charge it to the budget before they run (library_charges.h), and the
-// string library's pattern functions as they match (string_patterns.h). Finalizers: scripts cannot
-// install one. setmetatable refuses a metatable whose raw __gc is set (Lua runs finalizers with
-// hooks off, so nothing could stop one that never returns), and the metatables of usertypes and
-// enumerations are locked. An environment's metatable is open to its script (Lua marks a table for
-// finalization only when setmetatable sets one with __gc, so a __gc added to it later never runs);
-// what the script changes there reaches only itself. Files: dofile and loadfile read named regular
-// files only; without a name (standard input), or for a pipe or device, dofile raises an error and
-// loadfile returns nil and the message.
+// script's own pcall or xpcall: it ends the whole call from C++, and no script code of the call
+// runs past it, neither the message handler given to xpcall nor the __close of a to-be-closed
+// variable (call_bounds.h). Every way C++ enters script code is such a call: RunChunk, Call,
+// RequireModule, and reading a field through an index function (Reference::Field). The library
+// functions whose work grows with their input charge it to the budget before they run
+// (library_charges.h), and the string library's pattern functions as they match
+// (string_patterns.h). Finalizers: scripts cannot install one. setmetatable refuses a metatable
+// whose raw __gc is set (Lua runs finalizers with hooks off, so nothing could stop one that never
+// returns), and the metatables of usertypes and enumerations are locked. An environment's metatable
+// is open to its script (Lua marks a table for finalization only when setmetatable sets one with
+// __gc, so a __gc added to it later never runs); what the script changes there reaches only itself.
+// Files: dofile and loadfile read named regular files only; without a name (standard input), or for
+// a pipe or device, dofile raises an error and loadfile returns nil and the message.
 
 #include <lua.h>
 
@@ -101,15 +104,6 @@ inline constexpr int kInstructionStep = 1000;
 
 // The longest error message an error text holds whole.
 inline constexpr std::size_t kMaxErrorMessageBytes = 4096;
-
-struct CallOutcome {
-  Status status = Status::ok;
-  // Empty on success; otherwise the error text as described above.
-  std::string error;
-  // True when the call was stopped because it ran past its time (Limits::timePerCall).
-  bool outOfTime = false;
-  bool ok() const { return status == Status::ok; }
-};
 
 struct ChunkOutcome : CallOutcome {
   // The chunk's first result (nil when it returned nothing); empty when it failed.

@@ -385,8 +385,8 @@ TEST(GameLibraryScripts, PatternUsesGiveTheirResults) {
     SCOPED_TRACE(alias);
     sent.clear();
     lua::Reference environment = system.lua.NewEnvironment();
-    ASSERT_TRUE(system.lua.RunChunk(source, &environment).ok());
-    ASSERT_TRUE(system.lua.RunChunk("PlayerData.Reset()").ok());
+    ASSERT_TRUE(lua_test::Runs(system.lua, source, &environment));
+    ASSERT_TRUE(lua_test::Runs(system.lua, "PlayerData.Reset()"));
     const lua::CallOutcome touched =
         system.lua.Call(environment.Get("Collision_Resolve"), std::string(alias));
     ASSERT_TRUE(touched.ok()) << touched.error;
@@ -498,7 +498,7 @@ TEST_F(ScriptLimitsTest, AMemoryFailureStopsEveryScriptUntilASceneStartsWithRoom
   Step();
   Step();
   EXPECT_THAT(TakeLog(), ::testing::IsEmpty());
-  ASSERT_TRUE(system->lua.RunChunk("hoard = nil").ok());
+  ASSERT_TRUE(lua_test::Runs(system->lua, "hoard = nil"));
   EXPECT_EQ(Send("scene_load next"), "");
   Step();
   Step();
@@ -540,6 +540,45 @@ using ::testing::HasSubstr;
 // sees little or nothing of: single instructions of milliseconds, texts made by __tostring,
 // files read and compiled, messages copied, the collector's settings. Each call ends, stopped by
 // the budget, by the time bound or refused; none runs for hours or floods the output.
+// A state with the game's limits and libraries. `budgetRow`: a row about the instruction
+// budget or a refusal gets a time far above what the budget takes, so that a slow machine
+// cannot stop it by time first.
+lua::Limits GameLimitsFor(bool budgetRow) {
+  lua::Limits limits = GameScriptLimits();
+  if (budgetRow) limits.timePerCall = std::chrono::minutes(1);
+  return limits;
+}
+
+// The global t: a table of 2^20 array slots, all emptied, which next walks whole.
+void SetEmptiedTable(lua_State* L) {
+  constexpr int kSlots = 1 << 20;
+  lua_createtable(L, kSlots, 0);
+  for (int i = 1; i <= kSlots; ++i) {
+    lua_pushinteger(L, i);
+    lua_rawseti(L, -2, i);
+  }
+  for (int i = 1; i <= kSlots; ++i) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, i);
+  }
+  lua_setglobal(L, "t");
+}
+
+// The global kept: a table of 100,000 tables, for the collector to walk.
+void SetManyTables(lua_State* L) {
+  lua_createtable(L, 100'000, 0);
+  for (int i = 1; i <= 100'000; ++i) {
+    lua_newtable(L);
+    lua_rawseti(L, -2, i);
+  }
+  lua_setglobal(L, "kept");
+}
+
+void OpenGameLibraries(lua::State& lua) {
+  lua.OpenLibraries(
+      {lua::Library::base, lua::Library::math, lua::Library::table, lua::Library::string});
+}
+
 TEST(GameScriptLimitsTest, WorkTheInstructionCountDoesNotSeeStillEnds) {
   testing_support::TempFolder folder;
   const std::string bigScript = (folder.path / "big.lua").string();
@@ -547,45 +586,44 @@ TEST(GameScriptLimitsTest, WorkTheInstructionCountDoesNotSeeStillEnds) {
   const std::string bigScriptLoop = "while true do loadfile('" + bigScript + "') end";
   const struct {
     const char* name;
-    std::string loop;  // on line 2 of its chunk
+    void (*setup)(lua_State*);  // the row's data, made outside any call; may be null
+    std::string loop;           // on line 2 of its chunk
     const char* error;
     bool outOfTime;
   } rows[] = {
-      {"equal strings of 16 MiB",
-       "local a, b = 'x', 'x' for i = 1, 24 do a = a .. a b = b .. b end\n"
-       "while true do local same = a == b end",
+      {"equal strings of 16 MiB", nullptr, "\nwhile true do local same = a == b end",
        "]:2: the script was stopped after running for 1000 ms in one call", true},
-      {"print of a 1 MiB __tostring",
+      {"print of a 1 MiB __tostring", nullptr,
        "local o = setmetatable({}, {__tostring = function() return big end})\n"
        "while true do print(o) end",
        "]:2: the script was stopped after 10000000 instructions in one call", false},
-      {"format of a 32 MiB __tostring",
+      {"format of a 32 MiB __tostring", nullptr,
        "local o = setmetatable({}, {__tostring = function() return huge end})\n"
        "while true do local s = string.format('%s', o) end",
        "]:2: the script was stopped after 10000000 instructions in one call", false},
-      {"loadfile of a 7 MiB script", "\n" + bigScriptLoop,
+      {"loadfile of a 7 MiB script", nullptr, "\n" + bigScriptLoop,
        "]:2: the script was stopped after 10000000 instructions in one call", false},
-      {"next on an emptied table of 2^20 slots",
-       "local t = {} for i = 1, 1 << 20 do t[i] = i end for i = 1, 1 << 20 do t[i] = nil end\n"
-       "while true do local k = next(t) end",
+      {"next on an emptied table of 2^20 slots", &SetEmptiedTable,
+       "\nwhile true do local k = next(t) end",
        "]:2: the script was stopped after running for 1000 ms in one call", true},
-      {"error with a 32 MiB message", "\nwhile true do pcall(function() error(huge) end) end",
+      {"error with a 32 MiB message", nullptr,
+       "\nwhile true do pcall(function() error(huge) end) end",
        "]:2: the script was stopped after 10000000 instructions in one call", false},
-      {"the collector set to run seldom",
-       "kept = {} for i = 1, 1e5 do kept[i] = {} end\n"
-       "collectgarbage('incremental', 1, 1000, 40) while true do local t = {} end",
+      {"the collector set to run seldom", &SetManyTables,
+       "\ncollectgarbage('incremental', 1, 1000, 40) while true do local t = {} end",
        "collectgarbage: the option 'incremental' is refused", false},
-      {"the collector stopped", "\ncollectgarbage('stop') while true do local t = {} end",
+      {"the collector stopped", nullptr, "\ncollectgarbage('stop') while true do local t = {} end",
        "collectgarbage: the option 'stop' is refused", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    lua::State lua(GameScriptLimits());
-    lua.OpenLibraries(
-        {lua::Library::base, lua::Library::math, lua::Library::table, lua::Library::string});
-    ASSERT_TRUE(lua.RunChunk("big = ('x'):rep(1 << 20) huge = big .. big "
-                             "for i = 1, 4 do huge = huge .. huge end")
-                    .ok());
+    lua::State lua(GameLimitsFor(!row.outOfTime));
+    OpenGameLibraries(lua);
+    lua_test::SetLongString(lua, "a", std::size_t{16} << 20);
+    lua_test::SetLongString(lua, "b", std::size_t{16} << 20);
+    lua_test::SetLongString(lua, "big", std::size_t{1} << 20);
+    lua_test::SetLongString(lua, "huge", std::size_t{32} << 20);
+    if (row.setup != nullptr) row.setup(lua.Handle());
     ::testing::internal::CaptureStdout();
     const lua::ChunkOutcome outcome = lua.RunChunk("local n = 0 " + row.loop);
     const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -593,6 +631,71 @@ TEST(GameScriptLimitsTest, WorkTheInstructionCountDoesNotSeeStillEnds) {
     EXPECT_EQ(outcome.outOfTime, row.outOfTime);
     EXPECT_LT(printed.size(), std::size_t{12} << 20);
   }
+}
+
+// Once a call is stopped, none of its script code runs again: not the message handler a
+// script gave xpcall (Lua calls it where the stop is raised, with hooks off), not the __close of
+// its to-be-closed variables (run as the stop unwinds), not an index function the engine's own
+// read of a field ran. Each of these, left to run, would make a fixed number of comparisons of
+// 32 MiB: seconds of work, and a sign (`ran`) that it ran.
+TEST(GameScriptLimitsTest, NoScriptCodeOfAStoppedCallRuns) {
+  const std::string costly = "for i = 1, 3000 do local _ = a == b end";
+  const struct {
+    const char* name;
+    std::string script;  // returns the function called, or the table whose field is read
+    bool readField;
+  } rows[] = {
+      {"xpcall's message handler",
+       "return function() xpcall(function() while a == b do end end, function(m) ran = true " +
+           costly + " return m end) end",
+       false},
+      {"a handler called again for its own stop",
+       "return function() xpcall(error, function(m) if looped then ran = true " + costly +
+           " return m end looped = true while a == b do end end) end",
+       false},
+      {"__close while the stop unwinds",
+       "local closer = setmetatable({}, {__close = function() ran = true " + costly +
+           " end})\n"
+           "return function() local c1 <close> = closer local c2 <close> = closer "
+           "local c3 <close> = closer while a == b do end end",
+       false},
+      {"__close under a script's pcall",
+       "local closer = setmetatable({}, {__close = function() ran = true " + costly +
+           " end})\n"
+           "return function() pcall(function() local c <close> = closer "
+           "while a == b do end end) ran = true end",
+       false},
+      {"an index function the engine reads through",
+       "return setmetatable({}, {__index = function() while a == b do end end})", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    lua::State lua(GameScriptLimits());
+    OpenGameLibraries(lua);
+    lua_test::SetLongString(lua, "a", std::size_t{32} << 20, 'a');
+    lua_test::SetLongString(lua, "b", std::size_t{32} << 20, 'a');
+    const lua::ChunkOutcome made = lua.RunChunk(row.script);
+    ASSERT_TRUE(made.ok()) << made.error;
+    lua::CallOutcome outcome;
+    if (row.readField) {
+      const lua::FieldOutcome read = made.result.Field("update");
+      EXPECT_FALSE(read.value.Attached());
+      outcome = read;
+    } else {
+      outcome = lua.Call(made.result);
+    }
+    EXPECT_TRUE(outcome.outOfTime) << outcome.error;
+    EXPECT_THAT(outcome.error, HasSubstr("the script was stopped after running for 1000 ms"));
+    EXPECT_EQ(lua_test::Eval(lua, "return tostring(ran)"), "nil")
+        << "script code ran past the stop";
+  }
+  // An error a script may catch still reaches its handler.
+  lua::State lua(GameScriptLimits());
+  OpenGameLibraries(lua);
+  EXPECT_EQ(lua_test::Eval(lua,
+                           "return select(2, xpcall(error, function(m) return 'handled ' .. m end, "
+                           "'boom'))"),
+            "handled boom");
 }
 
 // The time bound in the script system: a script stopped for time is not called again in the
@@ -606,12 +709,8 @@ class ScriptTimeTest : public testing_support::ScriptSystemFixture {
 TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
   // Two distinct equal strings of 4 MiB, made outside any call, so that only the update that
   // compares them meets the time bound, however busy the machine.
-  lua_State* L = system->lua.Handle();
-  const std::string text(std::size_t{4} << 20, 'x');
-  for (const char* name : {"a", "b"}) {
-    lua_pushlstring(L, text.data(), text.size());
-    lua_setglobal(L, name);
-  }
+  lua_test::SetLongString(system->lua, "a", std::size_t{4} << 20);
+  lua_test::SetLongString(system->lua, "b", std::size_t{4} << 20);
   Write("slow.lua",
         "\n"
         "function Ping() Log('slow ping') end\n"
@@ -643,6 +742,27 @@ TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
   Step();
   Step();
   EXPECT_THAT(TakeLog(), ::testing::Contains("slow"));
+}
+
+// The engine's own reads of a script's table (its init, update and message functions) run an
+// index function as a call like any other: a read past its time is reported as the script's
+// error, and the script rests until the next scene, its fields no longer read.
+TEST_F(ScriptTimeTest, AFieldReadThroughAnIndexFunctionIsABoundedCall) {
+  lua_test::SetLongString(system->lua, "a", std::size_t{4} << 20);
+  lua_test::SetLongString(system->lua, "b", std::size_t{4} << 20);
+  Write("lazy.lua",
+        "return setmetatable({}, {__index = function(_, key)\n"
+        "  Log('read ' .. key) while a == b do end end})");
+  Spawn("lazy", {"main lazy.lua"});
+  const std::string loaded = Step();
+  EXPECT_THAT(loaded, HasSubstr("IN FILE: lazy->main\nERROR: "));
+  EXPECT_THAT(loaded, HasSubstr("]:2: the script was stopped after running for 100 ms in one "
+                                "call, the most a call may run"));
+  EXPECT_THAT(loaded, HasSubstr("IN FILE: lazy->main\nERROR: the script ran for the longest "
+                                "time a call may run"));
+  Step();
+  Send("lua_call Ping");
+  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("read init"));
 }
 
 // The main loop takes a close request, then runs one more update: the request still holds

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace os {
 class InterruptTimer;
@@ -50,9 +51,11 @@ struct StateData {
   std::atomic<std::int64_t> callTimerExpiry{0};
   // Set once the running call has been stopped for running past its time.
   bool outOfTime = false;
-  // Set once the running call has been stopped (budget spent, or a stop requested); until the
-  // outermost call returns, a script's pcall does not catch the stop.
+  // Set once the running call has been stopped (budget spent, time up, a stop requested, memory
+  // refused); until the outermost call returns, every instruction of it meets the stop again
+  // (call_bounds.h), with the same message.
   bool stopping = false;
+  std::string stopMessage;
   // Set once the memory limit has refused an allocation of the running call; the call then
   // ends as a memory failure.
   bool memoryRefused = false;

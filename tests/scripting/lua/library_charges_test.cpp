@@ -103,6 +103,7 @@ TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
       "x = tostring(obj)",
       "x = string.format('%s', obj)",
       "x = string.format('%d %-3.2s', 1, obj)",
+      "x = string.format('100%% %s', obj)",
       "error(big)",
   };
   for (const char* call : refused) {

@@ -1,8 +1,10 @@
 #pragma once
 // Running small Lua snippets against a lua::State in tests.
 
+#include <gtest/gtest.h>
 #include <lua.h>
 
+#include <cstddef>
 #include <string>
 
 #include "scripting/lua/state.h"
@@ -35,6 +37,26 @@ inline std::string Eval(lua::State& lua, const std::string& source) {
   }
   lua_pop(L, 1);
   return text;
+}
+
+// Runs a test's setup chunk: ASSERT_TRUE(lua_test::Runs(lua, "...")) prints why it failed.
+inline ::testing::AssertionResult Runs(lua::State& lua, const std::string& source,
+                                       const lua::Reference* environment = nullptr) {
+  const lua::ChunkOutcome outcome = lua.RunChunk(source, environment);
+  if (outcome.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << outcome.error;
+}
+
+// Sets the global `name` to a string of `bytes` bytes of 'x' whose last byte is `last`, made
+// from C++ outside any call: a test's bounded call then meets only the work it checks, however
+// slow the machine. Each such string is a distinct object, so comparing two equal ones reads
+// both whole.
+inline void SetLongString(lua::State& lua, const char* name, std::size_t bytes, char last = 'x') {
+  std::string text(bytes, 'x');
+  if (bytes != 0) text.back() = last;
+  lua_State* L = lua.Handle();
+  lua_pushlstring(L, text.data(), text.size());
+  lua_setglobal(L, name);
 }
 
 }  // namespace lua_test

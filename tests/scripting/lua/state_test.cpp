@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "os/main_thread_interrupt.h"
 #include "tests/scripting/lua/lua_test_support.h"
@@ -128,8 +129,8 @@ TEST_F(LuaStateTest, BinaryChunksAreRefusedEverywhere) {
 TEST_F(LuaStateTest, EnvironmentsKeepTopLevelNamesApart) {
   lua::Reference first = lua.NewEnvironment();
   lua::Reference second = lua.NewEnvironment();
-  ASSERT_TRUE(lua.RunChunk("counter = 1; seen = math.floor(2.5)", &first).ok());
-  ASSERT_TRUE(lua.RunChunk("counter = (counter or 10) + 1", &second).ok());
+  ASSERT_TRUE(lua_test::Runs(lua, "counter = 1; seen = math.floor(2.5)", &first));
+  ASSERT_TRUE(lua_test::Runs(lua, "counter = (counter or 10) + 1", &second));
   lua_State* L = lua.Handle();
   const auto number = [&](const lua::Reference& value) {
     value.Push(L);
@@ -150,6 +151,7 @@ TEST_F(LuaStateTest, FieldReadsNeverRaise) {
       lua.RunChunk("return setmetatable({}, {__index = function(t, k) error('no ' .. k) end}), 5");
   ASSERT_TRUE(chunk.ok());
   EXPECT_FALSE(chunk.result.Get("anything").Attached());
+  EXPECT_THAT(chunk.result.Field("anything").error, HasSubstr("no anything"));
   const lua::Reference number = lua.RunChunk("return 5").result;
   EXPECT_FALSE(number.Get("x").Attached());
   EXPECT_EQ(lua.RunChunk("return 'text'").result.Get("upper").Type(), LUA_TFUNCTION);
@@ -240,7 +242,7 @@ TEST_F(LuaStateTest, FilesAreReadOnlyWhenNamedAndRegular) {
   std::ofstream(script) << "return 7";
   const std::string pipe = (folder.path / "pipe").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  ASSERT_TRUE(lua.RunChunk("script = '" + script + "' pipe = '" + pipe + "'").ok());
+  ASSERT_TRUE(lua_test::Runs(lua, "script = '" + script + "' pipe = '" + pipe + "'"));
 
   EXPECT_EQ(Eval(lua, "return dofile(script)"), "7");
   EXPECT_EQ(Eval(lua, "return loadfile(script)()"), "7");
@@ -284,7 +286,7 @@ class LuaLimitsTest : public ::testing::Test {
         {lua::Library::base, lua::Library::math, lua::Library::table, lua::Library::string});
     // A function that calls back into Lua from C++, as the game's API functions do.
     lua.SetFunction("Nested", [this]() { return lua.Call(lua.Global("Empty")).ok(); });
-    ASSERT_TRUE(lua.RunChunk("function Empty() end").ok());
+    ASSERT_TRUE(lua_test::Runs(lua, "function Empty() end"));
   }
   void TearDown() override { stop = false; }
 
@@ -398,7 +400,8 @@ TEST(LuaTimeLimitTest, ACallPastItsTimeIsStoppedWhateverItsInstructionsCost) {
                              .instructionsPerCall = 1'000'000,
                              .timePerCall = std::chrono::milliseconds(500)});
   lua.OpenLibraries({lua::Library::base, lua::Library::string});
-  ASSERT_TRUE(lua.RunChunk("a, b = 'x', 'x' for i = 1, 23 do a = a .. a b = b .. b end").ok());
+  lua_test::SetLongString(lua, "a", std::size_t{8} << 20);
+  lua_test::SetLongString(lua, "b", std::size_t{8} << 20);
   const lua::ChunkOutcome stopped = lua.RunChunk("local same\nwhile true do same = a == b end");
   EXPECT_EQ(stopped.status, lua::Status::runtime);
   EXPECT_TRUE(stopped.outOfTime);
@@ -415,6 +418,40 @@ TEST(LuaTimeLimitTest, ACallPastItsTimeIsStoppedWhateverItsInstructionsCost) {
   const lua::ChunkOutcome loop = lua.RunChunk("while true do end");
   EXPECT_FALSE(loop.outOfTime);
   EXPECT_THAT(loop.error, HasSubstr("the script was stopped after 1000000 instructions"));
+}
+
+// The call's timer stops a call when its time is up, whatever came before it: a short call that
+// armed the timer earlier (it expires during the long call, which still has time, and is armed
+// again for the rest), or a timer that has gone quiet since. Without the timer, only the count
+// hook would stop the call, after kInstructionStep instructions, each a comparison of 128 MiB:
+// several seconds past its time.
+TEST(LuaTimeLimitTest, TheTimerStopsACallWhenItsTimeIsUp) {
+  constexpr std::chrono::milliseconds kTime{1000};
+  lua::State lua(lua::Limits{.memoryBytes = std::size_t{768} << 20, .timePerCall = kTime});
+  lua.OpenLibraries({lua::Library::base});
+  lua_test::SetLongString(lua, "a", std::size_t{128} << 20);
+  lua_test::SetLongString(lua, "b", std::size_t{128} << 20);
+  const lua::ChunkOutcome compare =
+      lua.RunChunk("return function() local a, b = a, b repeat until a ~= b end");
+  ASSERT_TRUE(compare.ok()) << compare.error;
+  const struct {
+    const char* name;
+    std::chrono::milliseconds pause;  // after a short call, before the one that runs too long
+  } cases[] = {
+      {"the timer armed by a short call expires during the call", kTime / 2},
+      {"the timer has gone quiet", kTime + std::chrono::milliseconds(500)},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(Eval(lua, "return 1"), "1");
+    std::this_thread::sleep_for(row.pause);
+    const auto start = std::chrono::steady_clock::now();
+    const lua::CallOutcome stopped = lua.Call(compare.result);
+    const auto ran = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(stopped.outOfTime) << stopped.error;
+    EXPECT_GE(ran, kTime);
+    EXPECT_LT(ran, kTime + std::chrono::seconds(1));
+  }
 }
 
 TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {

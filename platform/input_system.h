@@ -12,8 +12,11 @@
 // read, or is not a controls document, is kept aside as "Controls.json.bad" (or the next free
 // "Controls.json.N.bad": one kept earlier is never replaced, KeepFileAside) and the defaults
 // are copied and bound again, with a line saying so; when no name is free it is left as it is
-// and nothing is bound. When the defaults cannot be copied or
-// read either, every action stays unbound (the game runs, nothing responds) and it says so.
+// and nothing is bound. When the defaults cannot be written to the player's copy (a full disk,
+// a save folder that cannot be had), they are bound for this run straight from the game's file,
+// with a line naming the copy and why it was not written; nothing is written in its place, so
+// the next start copies them again. When the defaults cannot be read either, every action stays
+// unbound (the game runs, nothing responds) and it says so.
 //
 // Recording and playback (a developer feature, see input_recording.h): the constructor looks in
 // the recording folder. A trigger file there makes this run record the action states of every

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/decs.h"
 #include "engine/json_file.h"
@@ -25,6 +27,9 @@ namespace {
 
 constexpr const char* kDefaultControlsPath = "./GAME/Settings/DefaultControls.json";
 
+// How many names a kept copy of a recording may take (KeptRecordingNames).
+constexpr int kMaxKeptRecordingNames = 100;
+
 // Whether a file is there; a status query that fails for another reason than "not found" is
 // reported and read as "not there".
 bool FileExists(const std::string& path) {
@@ -35,6 +40,24 @@ bool FileExists(const std::string& path) {
                  error.message().c_str());
   }
   return exists;
+}
+
+// The names a kept copy of a recording may take: "<base>.txt", then "<base>-2.txt" to
+// "<base>-<kMaxKeptRecordingNames>.txt". The engine clock counts from the machine's start, so
+// runs after two starts of the machine can share a stamp; neither copy replaces the other.
+std::vector<std::string> KeptRecordingNames(const std::string& base) {
+  std::vector<std::string> names;
+  names.reserve(kMaxKeptRecordingNames);
+  for (int number = 1; number <= kMaxKeptRecordingNames; ++number) {
+    std::string name = base;
+    if (number > 1) {
+      name += '-';
+      name += std::to_string(number);
+    }
+    name += ".txt";
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 }  // namespace
@@ -402,8 +425,15 @@ void InputSystem::WriteRecording() const {
     std::filesystem::create_directories(SavedRecordingsFolder());
     std::ostringstream stamp;
     stamp << (engine != nullptr ? engine->Clock().Now() : 0.0);
-    path = SavedRecordingsFolder() + "macro" + stamp.str() + ".txt";
-    SaveRecordingFile(recorded, path);
+    const std::vector<std::string> names =
+        KeptRecordingNames(SavedRecordingsFolder() + "macro" + stamp.str());
+    path = names.front();
+    if (SaveNewRecordingFile(recorded, names).empty()) {
+      std::fprintf(stderr,
+                   "InputSystem : no copy of the recording is kept: '%s' and the %zu names after "
+                   "it, to '%s', are taken (nothing is overwritten)\n",
+                   names.front().c_str(), names.size() - 1, names.back().c_str());
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "InputSystem : the recording was not saved to '%s': %s\n", path.c_str(),
                  error.what());

@@ -25,6 +25,11 @@
 // queries answer from the recorded frame of the previous update. Either way the main loop runs
 // in fixed 1/60 s steps (IsRecordingOrReplaying). A recording that cannot be read (or whose read
 // a close request stops) is not replayed, with a line saying why, and input is live.
+// The recording is written to RecordingPath(), and a copy is kept in SavedRecordingsFolder() as
+// "macro<clock>.txt" (the engine clock's seconds, six significant digits). The clock counts from
+// the machine's start, so a name can be taken: the copy then gets the first free suffix
+// ("macro<clock>-2.txt" to "-100.txt"), no copy is ever replaced, and when all are taken no copy
+// is kept, with a line saying so.
 //
 // Messages: "mouse_mode normal|locked|hidden" sets the cursor mode.
 
@@ -60,7 +65,7 @@ class InputSystem : public BaseSystem {
   void SetCursorMode(CursorMode mode);
   void Init() override;
   void Update(float dt) override;
-  // Writes the recording when this run was recorded.
+  // Writes the recording (and its kept copy) when this run was recorded.
   void Shutdown() override;
   bool IsRecordingOrReplaying() const { return recording || playback; }
 

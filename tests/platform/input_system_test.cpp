@@ -744,4 +744,46 @@ TEST_F(InputRecordingTest, CloseRequestDuringTheReadEndsItAndStaysForTheMainLoop
       << errors;
 }
 
+// The engine clock counts from the machine's start, so recorded runs after two starts of the
+// machine can get the same stamp: the later copy takes the first free suffix, and the files
+// already there stay as they were.
+TEST_F(InputRecordingTest, KeptCopyTakesTheFirstFreeNameAndReplacesNone) {
+  RecordRun();
+  const std::string folder = SavedRecordingsFolder();
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  const std::string first = std::filesystem::directory_iterator(folder)->path().string();
+  ASSERT_TRUE(first.ends_with(".txt")) << first;
+  const std::string base = first.substr(0, first.size() - 4);
+  const std::string second = base + "-2.txt";
+  std::ofstream(first) << "the copy of a run before the machine restarted";
+  std::ofstream(second) << "the copy of another run";
+
+  clock->now = 1000.0;  // the machine started again
+  RecordRun();
+  const std::string recording = ReadText(RecordingPath());
+  EXPECT_EQ(ReadText(first), "the copy of a run before the machine restarted");
+  EXPECT_EQ(ReadText(second), "the copy of another run");
+  EXPECT_EQ(ReadText(base + "-3.txt"), recording);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+
+  // Every name taken: no copy is kept, nothing is overwritten, and one line says so.
+  for (int number = 3; number <= 100; ++number) {
+    std::ofstream(base + "-" + std::to_string(number) + ".txt") << number;
+  }
+  clock->now = 1000.0;
+  testing::internal::CaptureStderr();
+  RecordRun();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "InputSystem : no copy of the recording is kept: '" + first +
+                        "' and the 99 names after it, to '" + base +
+                        "-100.txt', are taken (nothing is overwritten)\n");
+  EXPECT_EQ(ReadText(first), "the copy of a run before the machine restarted");
+  EXPECT_EQ(ReadText(second), "the copy of another run");
+  EXPECT_EQ(ReadText(base + "-3.txt"), "3");
+  EXPECT_EQ(ReadText(base + "-100.txt"), "100");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 100)
+      << "no temporary file is left";
+  EXPECT_EQ(ReadText(RecordingPath()), recording) << "the recording itself is written";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/whole_file.h"
 #include "os/file_path.h"
@@ -116,6 +117,67 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Gives the file at `from` the name `to` unless something exists at `to` (then false with errno
+// EEXIST), with no moment in which a file that appears at `to` could be replaced: where the file
+// system cannot rename without replacing, a hard link takes the name (link never replaces) and
+// `from` is removed.
+bool NameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Throws FileWriteError for `step` on `path` with errno's reason, after removing the temporary
+// file (errno is taken first, so the removal cannot change the reason).
+[[noreturn]] void FailAfterTemporaryFile(const char* step, const std::string& path,
+                                         const std::string& temporaryPath) {
+  const int error = errno;
+  std::remove(temporaryPath.c_str());
+  throw FileWriteError(step, path, ErrorText(error));
+}
+
+// Writes a temporary file beside `path` (normalized) through `write`, flushed to disk and closed,
+// and returns its path. Throws FileWriteError ("Unable to open file for writing" or "Unable to
+// write file", naming `path`) and leaves no temporary file when it fails.
+std::string WriteTemporaryFile(const std::string& path,
+                               const std::function<bool(std::FILE*)>& write) {
+  // A fresh name in the target's folder, so the final rename stays on one file system.
+  // "x" creates exclusively: a name left over from an earlier run is skipped, never reused.
+  std::string temporaryPath;
+  std::FILE* file = nullptr;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && file == nullptr; ++attempt) {
+    temporaryPath =
+        TemporaryPrefix(path) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    errno = 0;
+    file = std::fopen(temporaryPath.c_str(), "wbx");
+    if (file == nullptr && errno != EEXIST) break;
+  }
+  if (file == nullptr) {
+    throw FileWriteError("Unable to open file for writing", path, ErrorText(errno));
+  }
+
+  bool written = false;
+  try {
+    written = write(file);
+  } catch (...) {
+    std::fclose(file);
+    std::remove(temporaryPath.c_str());
+    throw;
+  }
+  if (!written || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    FailAfterTemporaryFile("Unable to write file", path, temporaryPath);
+  }
+  if (std::fclose(file) != 0) FailAfterTemporaryFile("Unable to write file", path, temporaryPath);
+  return temporaryPath;
+}
+
 nlohmann::json ParseWithoutComments(std::string_view text) {
   return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true,
                                /*ignore_comments=*/false);
@@ -209,46 +271,31 @@ void WriteFileAtomically(std::string_view targetPath, std::string_view contents)
 void WriteFileAtomically(std::string_view targetPath,
                          const std::function<bool(std::FILE*)>& write) {
   const std::string path = os::NormalizePath(targetPath);
-
-  // A fresh name in the target's folder, so the final rename stays on one file system.
-  // "x" creates exclusively: a name left over from an earlier run is skipped, never reused.
-  std::string temporaryPath;
-  std::FILE* file = nullptr;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts && file == nullptr; ++attempt) {
-    temporaryPath =
-        TemporaryPrefix(path) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    errno = 0;
-    file = std::fopen(temporaryPath.c_str(), "wbx");
-    if (file == nullptr && errno != EEXIST) break;
+  const std::string temporaryPath = WriteTemporaryFile(path, write);
+  if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    FailAfterTemporaryFile("Unable to replace file", path, temporaryPath);
   }
-  if (file == nullptr) {
-    throw FileWriteError("Unable to open file for writing", path, ErrorText(errno));
-  }
-
-  auto fail = [&](const char* step) {
-    const int error = errno;
-    if (file != nullptr) std::fclose(file);
-    std::remove(temporaryPath.c_str());
-    throw FileWriteError(step, path, ErrorText(error));
-  };
-
-  bool written = false;
-  try {
-    written = write(file);
-  } catch (...) {
-    std::fclose(file);
-    std::remove(temporaryPath.c_str());
-    throw;
-  }
-  if (!written || std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
-    fail("Unable to write file");
-  }
-  const int closed = std::fclose(file);
-  file = nullptr;
-  if (closed != 0) fail("Unable to write file");
-  if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) fail("Unable to replace file");
   SyncFolderOf(path);
   RemoveStaleTemporaryFiles(path);
+}
+
+std::string WriteNewFileAtomically(const std::vector<std::string>& names,
+                                   const std::function<bool(std::FILE*)>& write) {
+  if (names.empty()) return {};
+  // The temporary file lies beside the first name; every name is in its folder.
+  const std::string first = os::NormalizePath(names.front());
+  const std::string temporaryPath = WriteTemporaryFile(first, write);
+  for (const std::string& name : names) {
+    const std::string path = os::NormalizePath(name);
+    if (NameWithoutReplacing(temporaryPath, path)) {
+      SyncFolderOf(path);
+      RemoveStaleTemporaryFiles(first);
+      return path;
+    }
+    if (errno != EEXIST) FailAfterTemporaryFile("Unable to create file", path, temporaryPath);
+  }
+  std::remove(temporaryPath.c_str());
+  return {};
 }
 
 std::string FreeAsidePath(std::string_view targetPath, std::string_view suffix) {

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Deepest nesting of arrays and objects a JSON text may hold; the game's files use a handful.
 constexpr int kMaxJsonDepth = 256;
@@ -75,10 +76,11 @@ void SaveJsonFile(const JsonFile& source, std::string& path);
 // A copy of the loaded document, for readers that keep the JSON value itself.
 inline nlohmann::json CopyJsonDocument(const JsonFile& source) { return source.document; }
 
-// What WriteFileAtomically throws: the step that failed ("Unable to open file for writing",
-// "Unable to write file" or "Unable to replace file"), the path and the reason (the system's
-// text for the error), joined in what() as "<step>: <path> (<reason>)". A caller that wrote the
-// file on behalf of another names that other file with the same step and reason.
+// What WriteFileAtomically and WriteNewFileAtomically throw: the step that failed ("Unable to
+// open file for writing", "Unable to write file", "Unable to replace file" or "Unable to create
+// file"), the path and the reason (the system's text for the error), joined in what() as
+// "<step>: <path> (<reason>)". A caller that wrote the file on behalf of another names that
+// other file with the same step and reason.
 class FileWriteError : public std::runtime_error {
  public:
   FileWriteError(std::string step, std::string path, std::string reason);
@@ -107,6 +109,16 @@ void WriteFileAtomically(std::string_view path, std::string_view contents);
 // (errno saying why; FileWriteError "Unable to write file"). An exception from `write` removes
 // the temporary file and passes on.
 void WriteFileAtomically(std::string_view path, const std::function<bool(std::FILE*)>& write);
+
+// Writes a new file, as WriteFileAtomically does (a temporary file beside the first of `names`,
+// flushed to disk), and gives it the first of `names` (normalized, all in one folder) at which
+// nothing exists. Nothing is ever replaced, not even a file that appears at a name while the
+// file is written: the final step refuses a taken name, and the next name is tried. Returns the
+// path written; empty, with no file left behind, when every name is taken (or `names` is empty).
+// Throws FileWriteError as WriteFileAtomically does, and "Unable to create file: <path>
+// (<reason>)" when the final step fails for another reason than a taken name.
+std::string WriteNewFileAtomically(const std::vector<std::string>& names,
+                                   const std::function<bool(std::FILE*)>& write);
 
 // How many files are kept aside beside one path at most, for each suffix: "<path><suffix>" and
 // "<path>.2<suffix>" to "<path>.100<suffix>".

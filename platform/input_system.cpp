@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/decs.h"
 #include "engine/json_file.h"
@@ -25,6 +27,9 @@ namespace {
 
 constexpr const char* kDefaultControlsPath = "./GAME/Settings/DefaultControls.json";
 
+// How many names a kept copy of a recording may take (KeptRecordingNames).
+constexpr int kMaxKeptRecordingNames = 100;
+
 // Whether a file is there; a status query that fails for another reason than "not found" is
 // reported and read as "not there".
 bool FileExists(const std::string& path) {
@@ -35,6 +40,24 @@ bool FileExists(const std::string& path) {
                  error.message().c_str());
   }
   return exists;
+}
+
+// The names a kept copy of a recording may take: "<base>.txt", then "<base>-2.txt" to
+// "<base>-<kMaxKeptRecordingNames>.txt". The engine clock counts from the machine's start, so
+// runs after two starts of the machine can share a stamp; neither copy replaces the other.
+std::vector<std::string> KeptRecordingNames(const std::string& base) {
+  std::vector<std::string> names;
+  names.reserve(kMaxKeptRecordingNames);
+  for (int number = 1; number <= kMaxKeptRecordingNames; ++number) {
+    std::string name = base;
+    if (number > 1) {
+      name += '-';
+      name += std::to_string(number);
+    }
+    name += ".txt";
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 }  // namespace
@@ -116,19 +139,36 @@ void InputSystem::Init() {
 }
 
 void InputSystem::FindControlsFile() {
+  const std::string defaultsPath = os::NormalizePath(kDefaultControlsPath);
+  // When the player's copy cannot be had, the game's own defaults are bound for this run only;
+  // nothing is written in its place, so the next start tries the copy again.
+  std::string defaultsProblem;
+  const auto bindDefaultsForThisRun = [this, &defaultsPath, &defaultsProblem] {
+    return ::LoadControls(defaultsPath, bindings, defaultsProblem);
+  };
   std::string path;
   try {
     path = GetSaveDataFolder() + "/Controls.json";
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "InputSystem : no controls file, no input is bound: %s\n", error.what());
+    if (bindDefaultsForThisRun()) {
+      std::printf(
+          "InputSystem : the player's controls have no folder (%s); the default controls '%s' "
+          "are bound for this run\n",
+          error.what(), kDefaultControlsPath);
+    } else {
+      std::fprintf(stderr,
+                   "InputSystem : the player's controls have no folder (%s) and the default "
+                   "controls '%s' cannot be bound (%s); no input is bound\n",
+                   error.what(), kDefaultControlsPath, defaultsProblem.c_str());
+    }
     return;
   }
   // The copy is written whole or not at all: one cut short by a crash would be a damaged file
   // that the next start has to set aside. Empty when it was written, else why not.
-  const auto copyDefaults = [&path] {
+  const auto copyDefaults = [&path, &defaultsPath] {
     std::string problem;
     std::string defaults;
-    const WholeFileRead read = ReadWholeFile(os::NormalizePath(kDefaultControlsPath), defaults);
+    const WholeFileRead read = ReadWholeFile(defaultsPath, defaults);
     if (read != WholeFileRead::kRead) {
       problem = "the defaults " + DescribeWholeFileRead(read);
     } else {
@@ -143,10 +183,18 @@ void InputSystem::FindControlsFile() {
   // The player's copy is never overwritten: a changed default reaches only new players.
   if (!FileExists(path)) {
     if (const std::string problem = copyDefaults(); !problem.empty()) {
-      std::fprintf(stderr,
-                   "InputSystem : could not copy the default controls '%s' to '%s' (%s); no "
-                   "input is bound\n",
-                   kDefaultControlsPath, path.c_str(), problem.c_str());
+      // A full disk, say: the game is played with the defaults all the same.
+      if (bindDefaultsForThisRun()) {
+        std::printf(
+            "InputSystem : the player's controls '%s' could not be written (%s); the default "
+            "controls '%s' are bound for this run and copied at the next start\n",
+            path.c_str(), problem.c_str(), kDefaultControlsPath);
+      } else {
+        std::fprintf(stderr,
+                     "InputSystem : could not copy the default controls '%s' to '%s' (%s); no "
+                     "input is bound\n",
+                     kDefaultControlsPath, path.c_str(), problem.c_str());
+      }
       return;
     }
   }
@@ -165,19 +213,27 @@ void InputSystem::FindControlsFile() {
                  path.c_str(), unusable.c_str(), error.what());
     return;
   }
-  std::string defaultsProblem = copyDefaults();
-  if (defaultsProblem.empty() && ::LoadControls(path, bindings, defaultsProblem)) {
+  const std::string copyProblem = copyDefaults();
+  if (copyProblem.empty() && ::LoadControls(path, bindings, defaultsProblem)) {
     std::printf(
         "InputSystem : the controls file '%s' cannot be used (%s); it is kept as '%s' "
         "and the default controls are bound\n",
         path.c_str(), unusable.c_str(), aside.c_str());
     return;
   }
+  if (!copyProblem.empty() && bindDefaultsForThisRun()) {
+    std::printf(
+        "InputSystem : the controls file '%s' cannot be used (%s); it is kept as '%s', and the "
+        "default controls could not be written in its place (%s): they are bound for this run "
+        "and copied at the next start\n",
+        path.c_str(), unusable.c_str(), aside.c_str(), copyProblem.c_str());
+    return;
+  }
   std::fprintf(stderr,
                "InputSystem : the controls file '%s' cannot be used (%s); it is kept as '%s', "
                "and the default controls '%s' cannot be bound either (%s); no input is bound\n",
                path.c_str(), unusable.c_str(), aside.c_str(), kDefaultControlsPath,
-               defaultsProblem.c_str());
+               (copyProblem.empty() ? defaultsProblem : copyProblem).c_str());
 }
 
 void InputSystem::LoadControls(const std::string& path) {
@@ -369,8 +425,15 @@ void InputSystem::WriteRecording() const {
     std::filesystem::create_directories(SavedRecordingsFolder());
     std::ostringstream stamp;
     stamp << (engine != nullptr ? engine->Clock().Now() : 0.0);
-    path = SavedRecordingsFolder() + "macro" + stamp.str() + ".txt";
-    SaveRecordingFile(recorded, path);
+    const std::vector<std::string> names =
+        KeptRecordingNames(SavedRecordingsFolder() + "macro" + stamp.str());
+    path = names.front();
+    if (SaveNewRecordingFile(recorded, names).empty()) {
+      std::fprintf(stderr,
+                   "InputSystem : no copy of the recording is kept: '%s' and the %zu names after "
+                   "it, to '%s', are taken (nothing is overwritten)\n",
+                   names.front().c_str(), names.size() - 1, names.back().c_str());
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "InputSystem : the recording was not saved to '%s': %s\n", path.c_str(),
                  error.what());

@@ -12,8 +12,11 @@
 // read, or is not a controls document, is kept aside as "Controls.json.bad" (or the next free
 // "Controls.json.N.bad": one kept earlier is never replaced, KeepFileAside) and the defaults
 // are copied and bound again, with a line saying so; when no name is free it is left as it is
-// and nothing is bound. When the defaults cannot be copied or
-// read either, every action stays unbound (the game runs, nothing responds) and it says so.
+// and nothing is bound. When the defaults cannot be written to the player's copy (a full disk,
+// a save folder that cannot be had), they are bound for this run straight from the game's file,
+// with a line naming the copy and why it was not written; nothing is written in its place, so
+// the next start copies them again. When the defaults cannot be read either, every action stays
+// unbound (the game runs, nothing responds) and it says so.
 //
 // Recording and playback (a developer feature, see input_recording.h): the constructor looks in
 // the recording folder. A trigger file there makes this run record the action states of every
@@ -22,6 +25,11 @@
 // queries answer from the recorded frame of the previous update. Either way the main loop runs
 // in fixed 1/60 s steps (IsRecordingOrReplaying). A recording that cannot be read (or whose read
 // a close request stops) is not replayed, with a line saying why, and input is live.
+// The recording is written to RecordingPath(), and a copy is kept in SavedRecordingsFolder() as
+// "macro<clock>.txt" (the engine clock's seconds, six significant digits). The clock counts from
+// the machine's start, so a name can be taken: the copy then gets the first free suffix
+// ("macro<clock>-2.txt" to "-100.txt"), no copy is ever replaced, and when all are taken no copy
+// is kept, with a line saying so.
 //
 // Messages: "mouse_mode normal|locked|hidden" sets the cursor mode.
 
@@ -57,7 +65,7 @@ class InputSystem : public BaseSystem {
   void SetCursorMode(CursorMode mode);
   void Init() override;
   void Update(float dt) override;
-  // Writes the recording when this run was recorded.
+  // Writes the recording (and its kept copy) when this run was recorded.
   void Shutdown() override;
   bool IsRecordingOrReplaying() const { return recording || playback; }
 

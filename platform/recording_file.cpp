@@ -706,12 +706,28 @@ std::string RecordingText(const InputRecording& recording) {
   return text;
 }
 
-void SaveRecordingFile(const InputRecording& recording, std::string& path) {
-  path = os::NormalizePath(path);
-  WriteFileAtomically(path, [&recording](std::FILE* file) {
+namespace {
+
+// Puts the recording's text into an open file, for the atomic writes.
+std::function<bool(std::FILE*)> RecordingWriter(const InputRecording& recording) {
+  return [&recording](std::FILE* file) {
     return WriteRecordingText(recording, [file](std::string_view piece) {
       return std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
     });
-  });
+  };
+}
+
+}  // namespace
+
+void SaveRecordingFile(const InputRecording& recording, std::string& path) {
+  path = os::NormalizePath(path);
+  WriteFileAtomically(path, RecordingWriter(recording));
   std::cout << "\nSuccessfully saved to " << path << "\n" << std::endl;
+}
+
+std::string SaveNewRecordingFile(const InputRecording& recording,
+                                 const std::vector<std::string>& names) {
+  const std::string path = WriteNewFileAtomically(names, RecordingWriter(recording));
+  if (!path.empty()) std::cout << "\nSuccessfully saved to " << path << "\n" << std::endl;
+  return path;
 }

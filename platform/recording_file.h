@@ -32,6 +32,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/input_recording.h"
 
@@ -84,3 +85,11 @@ std::string RecordingText(const InputRecording& recording);
 // standard output, as SaveJsonFile does. Throws std::runtime_error when the file cannot be
 // written; the previous file is then left as it was.
 void SaveRecordingFile(const InputRecording& recording, std::string& path);
+
+// Writes the recording's text, as SaveRecordingFile does, to a new file under the first of
+// `names` (normalized, all in one folder) at which nothing exists, and says so as SaveRecordingFile
+// does. No file is ever replaced (WriteNewFileAtomically). Returns the path written; empty, with
+// nothing written or said, when every name is taken. Throws std::runtime_error when the file
+// cannot be written.
+std::string SaveNewRecordingFile(const InputRecording& recording,
+                                 const std::vector<std::string>& names);

@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/whole_file.h"
 #include "tests/support/bounded_run.h"
@@ -272,6 +273,45 @@ TEST(JsonFile, KeepFileAsideNeverReplacesAFileKeptEarlier) {
   }
   EXPECT_EQ(ReadBytes(broken), "{ broken once more");
   EXPECT_EQ(ReadBytes(folder.path / "Controls.json.bad"), "{ broken");
+}
+
+// A new file takes the first name at which nothing exists (a dangling link takes its name too),
+// also when a name is taken while the file is written, and replaces nothing; with every name
+// taken nothing is written.
+TEST(JsonFile, WriteNewFileAtomicallyTakesTheFirstFreeNameAndReplacesNothing) {
+  testing_support::TempFolder folder;
+  const auto name = [&folder](const char* file) { return (folder.path / file).string(); };
+  WriteBytes(name("a.txt"), "earlier");
+  std::filesystem::create_symlink("missing", name("b.txt"));
+  const std::vector<std::string> names = {name("a.txt"), name("b.txt"), name("c.txt"),
+                                          name("d.txt")};
+  // "c.txt" is taken by another writer while this file is being written.
+  const auto write = [&](std::FILE* file) {
+    WriteBytes(name("c.txt"), "the other writer's");
+    return std::fputs("new", file) >= 0;
+  };
+  EXPECT_EQ(WriteNewFileAtomically(names, write), name("d.txt"));
+  EXPECT_EQ(ReadBytes(name("a.txt")), "earlier");
+  EXPECT_TRUE(std::filesystem::is_symlink(name("b.txt")));
+  EXPECT_EQ(ReadBytes(name("c.txt")), "the other writer's");
+  EXPECT_EQ(ReadBytes(name("d.txt")), "new");
+
+  EXPECT_EQ(WriteNewFileAtomically(names, write), "") << "every name is taken";
+  EXPECT_EQ(ReadBytes(name("d.txt")), "new");
+  EXPECT_EQ(FolderEntries(folder.path),
+            (std::set<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
+
+  const std::string inMissingFolder = name("missing/e.txt");
+  try {
+    WriteNewFileAtomically({inMissingFolder}, write);
+    ADD_FAILURE() << "written into a missing folder";
+  } catch (const FileWriteError& error) {
+    EXPECT_EQ(error.what(), "Unable to open file for writing: " + inMissingFolder +
+                                " (No such file or directory)");
+  }
+  EXPECT_EQ(WriteNewFileAtomically({}, write), "");
+  EXPECT_EQ(FolderEntries(folder.path),
+            (std::set<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
 }
 
 TEST(JsonFile, WriteErrorKeepsTheExistingFile) {

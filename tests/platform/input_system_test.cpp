@@ -1,15 +1,18 @@
 #include "platform/input_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,11 +332,141 @@ TEST_F(InputSystemTest, AnUnusableCopyIsKeptAsideAndTheDefaultsAreBoundAgain) {
   }
 }
 
-TEST_F(InputSystemTest, FailedCopyOfTheDefaultsLeavesTheGameRunningUnbound) {
-  std::filesystem::remove_all(GetSaveDataFolder());  // nowhere to copy to
+// Sets the file-size limit, so that every write past `bytes` fails (EFBIG) the way it would on a
+// full disk, also for root; the limit and the SIGXFSZ handler are restored when it is gone.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved{};
+  void (*previousHandler)(int) = nullptr;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Lines of `text` that start with `prefix`.
+std::size_t LinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.starts_with(prefix) ? 1 : 0;
+  return count;
+}
+
+// The save folder cannot take the player's copy of the default controls: the game's own file is
+// bound for this run, one line names the copy and why it was not written, nothing is left in
+// its place, and the next start with a writable folder makes the copy.
+TEST_F(InputSystemTest, DefaultsThatCannotBeCopiedAreBoundForThisRunAndCopiedAtTheNextStart) {
+  const std::string folder = GetSaveDataFolder();
+  const std::string controls = folder + "/Controls.json";
+  const std::string defaults = ReadText("GAME/Settings/DefaultControls.json");
+  ASSERT_GT(defaults.size(), 1024u) << "the full disk below takes 1 KiB";
+  const std::string couldNotWrite =
+      "InputSystem : the player's controls '" + controls + "' could not be written (Unable to ";
+  const std::string boundForThisRun =
+      "; the default controls './GAME/Settings/DefaultControls.json' are bound for this run and "
+      "copied at the next start\n";
+  const struct {
+    const char* name;
+    // Makes the save folder unable to take the copy; `diskFull` adds a 1 KiB file-size limit.
+    std::function<void()> block;
+    bool diskFull;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"the disk is full",
+       [] {},
+       true,
+       {couldNotWrite + "write file: " + controls + " (File too large))" + boundForThisRun}},
+      {"the save folder is missing",
+       [&] { std::filesystem::remove_all(folder); },
+       false,
+       {couldNotWrite + "open file for writing: " + controls + " (No such file or directory))" +
+        boundForThisRun}},
+      {"the save folder's path goes through a file",
+       [&] {
+         std::filesystem::remove_all(folder);
+         std::ofstream(folder) << "not a folder";
+       },
+       false,
+       {couldNotWrite + "open file for writing: " + controls + " (Not a directory))" +
+        boundForThisRun}},
+      {"an unusable copy is kept aside on a full disk",
+       [&] { std::ofstream(controls) << "{ broken"; },
+       true,
+       {"InputSystem : the controls file '" + controls + "' cannot be used (",
+        "; it is kept as '" + controls + ".bad', and the default controls could not be written " +
+            "in its place (Unable to write file: " + controls + " (File too large)): they are " +
+            "bound for this run and copied at the next start\n"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    row.block();
+    std::unique_ptr<InputSystem> input;
+    testing::internal::CaptureStderr();
+    {
+      std::optional<ScopedFileSizeLimit> fullDisk;
+      if (row.diskFull) fullDisk.emplace(1024);
+      input = MakeInput();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing says no input is bound";
+    EXPECT_EQ(LinesStartingWith(initOutput, "InputSystem :"), 1u) << initOutput;
+    for (const std::string& part : row.told) {
+      EXPECT_NE(initOutput.find(part), std::string::npos) << part << "\nnot in\n" << initOutput;
+    }
+    // The default controls are in effect: Left Shift dashes.
+    EXPECT_EQ(input->Bindings()[SEND_RING].size(), 1u);
+    source->keys = {kKeyLeftShift};
+    Step(*input);
+    EXPECT_EQ(input->GetActionState(DASH), ButtonState::TRIGGERED);
+    // Nothing stands in for the copy, so the next start tries again.
+    EXPECT_FALSE(std::filesystem::exists(controls));
+    if (std::filesystem::is_directory(folder)) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().string(), controls + ".bad") << "left behind";
+      }
+    }
+
+    if (!std::filesystem::is_directory(folder)) {
+      std::filesystem::remove(folder);
+      std::filesystem::create_directories(folder);
+    }
+    testing::internal::CaptureStderr();
+    auto next = MakeInput();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(initOutput.find("InputSystem :"), std::string::npos) << initOutput;
+    EXPECT_EQ(ReadText(controls), defaults) << "the next start copies the defaults";
+    EXPECT_EQ(next->Bindings()[SEND_RING].size(), 1u);
+  }
+}
+
+// Defaults that cannot be read leave nothing to bind: the game runs with no input bound, and
+// says so.
+TEST_F(InputSystemTest, DefaultsThatCannotBeReadNorCopiedLeaveTheGameRunningUnbound) {
+  TempFolder elsewhere;  // a working folder without the game's files
+  const std::filesystem::path workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.path);
+  std::filesystem::remove_all(GetSaveDataFolder());
   testing::internal::CaptureStderr();
   auto input = MakeInput();
   const std::string errors = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(workingFolder);
   EXPECT_NE(errors.find("could not copy the default controls"), std::string::npos) << errors;
   EXPECT_NE(errors.find("no input is bound"), std::string::npos) << errors;
   for (const auto& list : input->Bindings()) EXPECT_TRUE(list.empty());
@@ -609,6 +742,48 @@ TEST_F(InputRecordingTest, CloseRequestDuringTheReadEndsItAndStaysForTheMainLoop
   EXPECT_NE(errors.find("is not played back: the read stopped at byte 0 as the game is closing"),
             std::string::npos)
       << errors;
+}
+
+// The engine clock counts from the machine's start, so recorded runs after two starts of the
+// machine can get the same stamp: the later copy takes the first free suffix, and the files
+// already there stay as they were.
+TEST_F(InputRecordingTest, KeptCopyTakesTheFirstFreeNameAndReplacesNone) {
+  RecordRun();
+  const std::string folder = SavedRecordingsFolder();
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  const std::string first = std::filesystem::directory_iterator(folder)->path().string();
+  ASSERT_TRUE(first.ends_with(".txt")) << first;
+  const std::string base = first.substr(0, first.size() - 4);
+  const std::string second = base + "-2.txt";
+  std::ofstream(first) << "the copy of a run before the machine restarted";
+  std::ofstream(second) << "the copy of another run";
+
+  clock->now = 1000.0;  // the machine started again
+  RecordRun();
+  const std::string recording = ReadText(RecordingPath());
+  EXPECT_EQ(ReadText(first), "the copy of a run before the machine restarted");
+  EXPECT_EQ(ReadText(second), "the copy of another run");
+  EXPECT_EQ(ReadText(base + "-3.txt"), recording);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+
+  // Every name taken: no copy is kept, nothing is overwritten, and one line says so.
+  for (int number = 3; number <= 100; ++number) {
+    std::ofstream(base + "-" + std::to_string(number) + ".txt") << number;
+  }
+  clock->now = 1000.0;
+  testing::internal::CaptureStderr();
+  RecordRun();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "InputSystem : no copy of the recording is kept: '" + first +
+                        "' and the 99 names after it, to '" + base +
+                        "-100.txt', are taken (nothing is overwritten)\n");
+  EXPECT_EQ(ReadText(first), "the copy of a run before the machine restarted");
+  EXPECT_EQ(ReadText(second), "the copy of another run");
+  EXPECT_EQ(ReadText(base + "-3.txt"), "3");
+  EXPECT_EQ(ReadText(base + "-100.txt"), "100");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 100)
+      << "no temporary file is left";
+  EXPECT_EQ(ReadText(RecordingPath()), recording) << "the recording itself is written";
 }
 
 }  // namespace

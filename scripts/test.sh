@@ -8,6 +8,8 @@ preset="${1:-debug}"
 scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
+# Every test has a time limit, so that one that hangs fails by name instead of stalling the run.
+scripts/check-test-timeouts.py "build/$preset"
 
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the jobs on a shared machine.
 run_tests=(ctest --preset "$preset" --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}")

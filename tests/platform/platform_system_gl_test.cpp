@@ -26,6 +26,10 @@ namespace {
 using testing_support::ScopedEnvironment;
 using testing_support::TempFolder;
 
+constexpr const char* kWindowedSettings =
+    R"({"Fullscreen": 0, "WindowedResolution.X": 320, "WindowedResolution.Y": 200,
+        "WindowedPosition.X": 50, "WindowedPosition.Y": 60})";
+
 // A hidden game window from a settings file of the test's own; GLFW stays initialised for the
 // test environment's window.
 class PlatformSystemTest : public testing_support::EngineFixture {
@@ -72,6 +76,37 @@ class PlatformSystemTest : public testing_support::EngineFixture {
     for (int i = 0; i < 5; ++i) glfwPollEvents();
   }
 
+  // The X server refuses an icon of 2048 x 2048 pixels, which ends the program: such an icon is
+  // refused from its file's header, and the window opens without one. With `cutShort` the file
+  // ends halfway through its picture, so only a refusal made before decoding gives the bound's
+  // line (decoding first fails on the missing data).
+  void ExpectIconPastTheBoundRefused(bool cutShort) {
+    TempFolder data;
+    const std::filesystem::path textures = data.path / "GAME" / "Assets" / "Textures";
+    std::filesystem::create_directories(textures);
+    const std::filesystem::path icon = textures / "logo_icon.png";
+    constexpr int kSide = 2048;
+    const std::vector<unsigned char> grey(std::size_t{kSide} * kSide, 0x80);
+    ASSERT_NE(stbi_write_png(icon.c_str(), kSide, kSide, 1, grey.data(), kSide), 0);
+    if (cutShort) std::filesystem::resize_file(icon, std::filesystem::file_size(icon) / 2);
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(data.path);
+    Start(kWindowedSettings);
+    std::filesystem::current_path(previousFolder);
+    ASSERT_NE(platform->window, nullptr);
+    Settle();
+
+    EXPECT_NE(startLog.find("PlatformSystem : window icon not loaded "
+                            "(GAME/Assets/Textures/logo_icon.png: 2048 x 2048 pixels are more than "
+                            "the 65536 there is room for in a window icon, 256 x 256); no icon\n"),
+              std::string::npos)
+        << startLog;
+    EXPECT_EQ(testing_support::WindowIconSize(platform->window), std::make_pair(0L, 0L));
+    const auto rect = platform->WindowRect();
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(std::make_pair(rect->width, rect->height), std::make_pair(320, 200));
+  }
+
   TempFolder home;
   ScopedEnvironment homeVariable{"HOME", home.path.string()};
   ScopedEnvironment dataHome{"XDG_DATA_HOME", (home.path / "data").string()};
@@ -79,10 +114,6 @@ class PlatformSystemTest : public testing_support::EngineFixture {
   PlatformSystem* platform = nullptr;
   std::string startLog;
 };
-
-constexpr const char* kWindowedSettings =
-    R"({"Fullscreen": 0, "WindowedResolution.X": 320, "WindowedResolution.Y": 200,
-        "WindowedPosition.X": 50, "WindowedPosition.Y": 60})";
 
 TEST_F(PlatformSystemTest, OpensWindowedFromTheSettingsWithAnOpenGl45CoreContext) {
   Start(kWindowedSettings);
@@ -111,32 +142,12 @@ TEST_F(PlatformSystemTest, OpensWindowedFromTheSettingsWithAnOpenGl45CoreContext
   EXPECT_LE(iconWidth * iconHeight, PlatformSystem::kMaxIconSide * PlatformSystem::kMaxIconSide);
 }
 
-// The X server refuses an icon of 2048 x 2048 pixels, which ends the program: such an icon is
-// refused from its file's header, and the window opens without one.
 TEST_F(PlatformSystemTest, AnIconPastTheBoundIsRefusedAndTheWindowOpensWithoutOne) {
-  TempFolder data;
-  const std::filesystem::path textures = data.path / "GAME" / "Assets" / "Textures";
-  std::filesystem::create_directories(textures);
-  constexpr int kSide = 2048;
-  const std::vector<unsigned char> grey(std::size_t{kSide} * kSide, 0x80);
-  ASSERT_NE(
-      stbi_write_png((textures / "logo_icon.png").c_str(), kSide, kSide, 1, grey.data(), kSide), 0);
-  const std::filesystem::path previousFolder = std::filesystem::current_path();
-  std::filesystem::current_path(data.path);
-  Start(kWindowedSettings);
-  std::filesystem::current_path(previousFolder);
-  ASSERT_NE(platform->window, nullptr);
-  Settle();
+  ExpectIconPastTheBoundRefused(/*cutShort=*/false);
+}
 
-  EXPECT_NE(startLog.find("PlatformSystem : window icon not loaded "
-                          "(GAME/Assets/Textures/logo_icon.png: 2048 x 2048 pixels are more than "
-                          "the 65536 there is room for in a window icon, 256 x 256); no icon\n"),
-            std::string::npos)
-      << startLog;
-  EXPECT_EQ(testing_support::WindowIconSize(platform->window), std::make_pair(0L, 0L));
-  const auto rect = platform->WindowRect();
-  ASSERT_TRUE(rect.has_value());
-  EXPECT_EQ(std::make_pair(rect->width, rect->height), std::make_pair(320, 200));
+TEST_F(PlatformSystemTest, AnIconPastTheBoundIsRefusedFromItsHeaderBeforeItsPictureIsDecoded) {
+  ExpectIconPastTheBoundRefused(/*cutShort=*/true);
 }
 
 // A 320 x 200 window stored at a position off every monitor.

@@ -438,6 +438,52 @@ TEST_F(PerformanceDiaryTest, ASaveThatCannotReplaceTheDiarySaysTheRunIsNotSavedA
   EXPECT_EQ(ReadFile(path + ".100.bad"), "kept");
 }
 
+// A session of two runs says only what its second save changed: a backup that cannot be written
+// is named once, by the session's first save, and a save that fails after a good one counts only
+// the run added since.
+TEST_F(PerformanceDiaryTest, ASessionsSecondSaveReportsOnlyWhatIsNew) {
+  const std::string folder = GetSaveDataFolder();
+  const struct {
+    const char* name;
+    std::function<void()> before;       // before the session
+    std::function<void()> betweenRuns;  // after the first run's save
+    std::string lines;                  // the two saves' lines
+  } cases[] = {
+      {"the backup's name taken by a folder",
+       [&] {
+         WriteDiaryFile("[" + Record("S", 1, "SUNDREL", 5) + "]");
+         std::filesystem::create_directory(path + ".bak");
+       },
+       nullptr,
+       "Failed to serialize diary data: " + path +
+           " is saved without its backup, since the backup cannot be written: Unable to replace "
+           "file: " +
+           path + ".bak (" + std::strerror(EISDIR) + ")\n"},
+      {"the diary's name taken by a folder after a good save", nullptr,
+       [&] {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       "Failed to serialize diary data: Unable to replace file: " + path + " (" +
+           std::strerror(EISDIR) +
+           "); 1 run of this session is not saved: the new diary cannot take the old one's "
+           "place\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.before) c.before();
+    PerformanceDiary diary;
+    Load(diary);
+    testing::internal::CaptureStderr();
+    diary.DiaryAddEntry("A", 2, "SUNDREL", "t", 1, true);
+    if (c.betweenRuns) c.betweenRuns();
+    diary.DiaryAddEntry("B", 3, "FLORETH", "t", 2, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.lines);
+  }
+}
+
 // A diary damaged throughout (one line of 51,781 damaged records printed 7.5 MB) names its first
 // few problems and counts the rest in one line.
 TEST_F(PerformanceDiaryTest, AFileOfManyDamagedRecordsNamesTheFirstFewAndCountsTheRest) {

@@ -21,17 +21,20 @@ struct ScriptCall {
 
 }  // namespace
 
-void LuaScriptSystem::ReportLuaError(std::string_view file, std::string_view error) {
-  errorLog.Report(file, error, Now());
+void LuaScriptSystem::ReportLuaError(std::string_view source, std::string_view file,
+                                     std::string_view error) {
+  errorLog.Report(source, file, error, Now());
 }
 
-void LuaScriptSystem::ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome) {
-  ReportLuaError(file, outcome.error);
+void LuaScriptSystem::ReportFailedCall(std::string_view source, std::string_view file,
+                                       const lua::CallOutcome& outcome) {
+  ReportLuaError(source, file, outcome.error);
   if (outcome.status != lua::Status::memory || stoppedForMemory) return;
   stoppedForMemory = true;
-  ReportLuaError(file, "the scripts hold the most memory they may (" +
-                           std::to_string(lua.MemoryLimit() >> 20) +
-                           " MiB): no script runs until the next scene");
+  ReportLuaError(source, file,
+                 "the scripts hold the most memory they may (" +
+                     std::to_string(lua.MemoryLimit() >> 20) +
+                     " MiB): no script runs until the next scene");
 }
 
 void LuaScriptSystem::StopForTheSceneIfOutOfTime(int entity, const std::string& script,
@@ -117,7 +120,7 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   const lua::Reference init = chunk.result.Get("init");
   if (init.Valid()) {
     const lua::CallOutcome outcome = lua.Call(init, entity);
-    if (!outcome.ok()) ReportFailedCall(AliasOf(entity), outcome);
+    if (!outcome.ok()) ReportFailedCall(file, AliasOf(entity), outcome);
     StopForTheSceneIfOutOfTime(entity, name, outcome);
   }
   environment.RawSet("behavior", chunk.result);
@@ -161,9 +164,10 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
     const lua::CallOutcome outcome = lua.Call(function, argument);
     if (!outcome.ok()) {
       // The message may be megabytes long; the log keeps only the start of a file text.
-      ReportFailedCall(AliasOf(call.entity) + "->" + call.script + "->" +
-                           std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes)),
-                       outcome);
+      const std::string source = AliasOf(call.entity) + "->" + call.script;
+      ReportFailedCall(
+          source, source + "->" + std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes)),
+          outcome);
     }
     StopForTheSceneIfOutOfTime(call.entity, call.script, outcome);
   }

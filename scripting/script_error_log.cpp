@@ -1,6 +1,9 @@
 #include "scripting/script_error_log.h"
 
+#include <charconv>
 #include <utility>
+
+#include "scripting/lua/state.h"
 
 namespace {
 
@@ -23,12 +26,42 @@ std::string Counted(long long count, std::string_view what) {
   return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
 }
 
+constexpr std::string_view kCutNoteStart = "\n... (cut: ";
+constexpr std::string_view kCutNoteEnd = " bytes in all)";
+
+// The size of `error` before any cut: lua::State cuts a message to its first
+// lua::kMaxErrorMessageBytes and notes the message's size after them, the traceback following.
+// Its note is looked for where it can be, just past those bytes and the short text before them.
+std::size_t SizeBeforeAnyCut(std::string_view error) {
+  const std::size_t from = lua::kMaxErrorMessageBytes;
+  if (error.size() <= from) return error.size();
+  const std::string_view window =
+      error.substr(from, ScriptErrorLog::kMaxErrorBytes - from + kCutNoteStart.size() + 20);
+  const std::size_t start = window.find(kCutNoteStart);
+  if (start == std::string_view::npos) return error.size();
+  const char* digits = window.data() + start + kCutNoteStart.size();
+  const char* end = window.data() + window.size();
+  std::size_t message = 0;
+  const auto [past, failure] = std::from_chars(digits, end, message);
+  if (failure != std::errc() || !std::string_view(past, end - past).starts_with(kCutNoteEnd) ||
+      message <= lua::kMaxErrorMessageBytes) {
+    return error.size();
+  }
+  const std::size_t note =
+      static_cast<std::size_t>(past - digits) + kCutNoteStart.size() + kCutNoteEnd.size();
+  if (error.size() < lua::kMaxErrorMessageBytes + note) return error.size();
+  // The kept bytes and the note stand for the whole message.
+  return error.size() - lua::kMaxErrorMessageBytes - note + message;
+}
+
 }  // namespace
 
 std::string ScriptErrorLog::CutError(std::string_view error) {
   if (error.size() <= kMaxErrorBytes) return std::string(error);
   std::string kept(error.substr(0, kMaxErrorBytes));
-  kept += "\n... (cut: " + std::to_string(error.size()) + " bytes in all)";
+  kept += kCutNoteStart;
+  kept += std::to_string(SizeBeforeAnyCut(error));
+  kept += kCutNoteEnd;
   return kept;
 }
 

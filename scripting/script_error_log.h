@@ -31,7 +31,9 @@
 //
 // Bounds, so that what scripts do cannot make the log hold or print without end: a file text
 // is cut to kMaxFileBytes and an error text to kMaxErrorBytes, followed by a note saying so,
-// before either is copied (a report is keyed and printed by its cut texts).
+// before either is copied (a report is keyed and printed by its cut texts). kMaxErrorBytes
+// holds a report whole whenever lua::State kept its message whole (lua::kMaxErrorMessageBytes),
+// traceback included; the note, like lua::State's, gives the size of the text before any cut.
 // At most kMaxRemembered reports and kMaxRemembered sources are remembered; past either, all
 // of that kind are forgotten, and what they had waiting (repeats, reports left out) is summed
 // on one line naming the source or file text with the most: "<n> new error(s) left out and <m>
@@ -56,9 +58,9 @@ class ScriptErrorLog {
   static constexpr std::size_t kMaxRemembered = 256;
   // The most bytes of a file text or source kept and printed.
   static constexpr std::size_t kMaxFileBytes = 256;
-  // The most bytes of an error text kept and printed; enough for a message, its position and the
-  // first lines of its traceback.
-  static constexpr std::size_t kMaxErrorBytes = 512;
+  // The most bytes of an error text kept and printed: lua::State's longest message (4 KiB, then
+  // its note) with a traceback of Lua's usual two dozen lines.
+  static constexpr std::size_t kMaxErrorBytes = 8192;
   // The most bytes of an error's first line that a count line quotes.
   static constexpr std::size_t kMaxQuotedBytes = 256;
   // New reports printed at most in one second for one source, and for all together.
@@ -78,7 +80,8 @@ class ScriptErrorLog {
   void Forget();
 
   // The error text as the log keeps it: whole up to kMaxErrorBytes, else its first
-  // kMaxErrorBytes followed by "\n... (cut: <n> bytes in all)".
+  // kMaxErrorBytes followed by "\n... (cut: <n> bytes in all)", n being the size before any
+  // cut (lua::State's note in the text, if any, counted back to the size it gives).
   static std::string CutError(std::string_view error);
 
  private:

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scripting/lua/state.h"
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -99,25 +101,40 @@ TEST(ScriptErrorLogTest, ErrorsThatNeverRepeatAreNotKeptWithoutBound) {
       << "the newest reports are still known";
 }
 
-// Texts of any length are kept and printed cut, with a note; a text within the bound is whole.
-TEST(ScriptErrorLogTest, LongTextsAreCutBeforeTheyAreKept) {
+// A report is kept whole up to the bound, so a traceback deep enough to name `update` is
+// printed; past it the text is cut with a note giving its size before any cut, also when
+// lua::State had cut the message already.
+TEST(ScriptErrorLogTest, ReportsAreWholeUpToTheBoundThenCutWithTheirFullSize) {
   const std::size_t limit = ScriptErrorLog::kMaxErrorBytes;
   const std::string traceback = "\nstack traceback:\n\t[C]: in function 'error'";
+  const std::string deep = ErrorWithTraceback("attempt to index a nil value (field 'pane')", 5);
+  // lua::State's text for a 48 MiB message: its first bytes, its note, the traceback.
+  const std::size_t huge = std::size_t{48} << 20;
+  const std::string prefix = "sol: runtime error: ";
+  const std::string stateCut = prefix + std::string(lua::kMaxErrorMessageBytes, 'm') +
+                               "\n... (cut: " + std::to_string(huge) + " bytes in all)";
+  const std::string longTraceback = "\nstack traceback:" + std::string(limit, 't');
   const struct {
     std::string file;
     std::string error;
     std::string printedFile;
     std::string printedError;
   } cases[] = {
+      {"a->b", deep, "a->b", deep},
       {"a->b", std::string(limit, 'e'), "a->b", std::string(limit, 'e')},
       {"a->b", std::string(limit + 1, 'e'), "a->b",
        std::string(limit, 'e') + "\n... (cut: " + std::to_string(limit + 1) + " bytes in all)"},
       {"a->b", "m.lua:1: " + std::string(1 << 20, 'x') + traceback, "a->b",
        "m.lua:1: " + std::string(limit - 9, 'x') +
            "\n... (cut: " + std::to_string((1 << 20) + 9 + traceback.size()) + " bytes in all)"},
+      {"a->b", stateCut + traceback, "a->b", stateCut + traceback},
+      {"a->b", stateCut + longTraceback, "a->b",
+       (stateCut + longTraceback).substr(0, limit) + "\n... (cut: " +
+           std::to_string(prefix.size() + huge + longTraceback.size()) + " bytes in all)"},
       {std::string(1 << 20, 'f'), "e", std::string(ScriptErrorLog::kMaxFileBytes, 'f') + "...",
        "e"},
   };
+  ASSERT_GT(deep.size(), 512u);
   for (const auto& row : cases) {
     std::ostringstream out;
     ScriptErrorLog log(out);
@@ -141,7 +158,7 @@ TEST(ScriptErrorLogTest, LongTextsAreCutBeforeTheyAreKept) {
 TEST(ScriptErrorLogTest, AFloodOfNewMessageTextsIsCountedByItsScript) {
   std::ostringstream out;
   ScriptErrorLog log(out);
-  const std::string boom = ErrorWithTraceback("Boom" + std::string(100, '!'), 2);
+  const std::string boom = ErrorWithTraceback("Boom" + std::string(600, '!'), 3);
   const auto file = [](int call) { return "menu->flood->Boom " + std::to_string(call); };
   // 2000 calls in the first second.
   for (int call = 0; call < 2000; ++call) {
@@ -164,7 +181,7 @@ TEST(ScriptErrorLogTest, AFloodOfNewMessageTextsIsCountedByItsScript) {
 // Floods kept up for half a minute at sixty updates a second print a bounded amount, and each
 // names its source with a count.
 TEST(ScriptErrorLogTest, FloodsKeptUpPrintLittleAndNameTheirSource) {
-  const std::string boom = ErrorWithTraceback("Boom" + std::string(100, '!'), 2);
+  const std::string boom = ErrorWithTraceback("Boom" + std::string(600, '!'), 3);
   const struct {
     const char* name;
     int sources;  // the calls of an update go round this many scripts

@@ -126,6 +126,10 @@ void ScriptErrorLog::PrintForgotten(double now) {
   forgotten_.printedAt = now;
 }
 
+void ScriptErrorLog::PrintForgottenIfDue(double now) {
+  if (forgotten_.Waiting() && now - forgotten_.printedAt >= kRepeatInterval) PrintForgotten(now);
+}
+
 void ScriptErrorLog::ForgetReports() {
   for (const auto& [key, report] : reports_) {
     AddForgotten(key.substr(0, report.fileBytes), 0, report.repeats);
@@ -141,9 +145,7 @@ bool ScriptErrorLog::AdmitNew(std::string_view source, std::string_view error, d
       for (const auto& [forgotten, reports] : sources_)
         AddForgotten(forgotten, reports.LeftOut(), 0);
       sources_.clear();
-      if (forgotten_.Waiting() && now - forgotten_.printedAt >= kRepeatInterval) {
-        PrintForgotten(now);
-      }
+      PrintForgottenIfDue(now);
     }
     Source fresh;
     fresh.secondStart = now;
@@ -188,9 +190,7 @@ void ScriptErrorLog::Report(std::string_view source, std::string_view file, std:
   if (!AdmitNew(source, keptError, now)) return;
   if (reports_.size() >= kMaxRemembered) {
     ForgetReports();
-    if (forgotten_.Waiting() && now - forgotten_.printedAt >= kRepeatInterval) {
-      PrintForgotten(now);
-    }
+    PrintForgottenIfDue(now);
   }
   Print(std::string_view(key).substr(0, fileBytes), keptError);
   reports_.emplace(std::move(key), Remembered{fileBytes, now, 0});
@@ -207,9 +207,7 @@ void ScriptErrorLog::PrintDueCounts(double now) {
       PrintLeftOut(source, reports);
     }
   }
-  if (forgotten_.Waiting() && now - forgotten_.printedAt >= kRepeatInterval) {
-    PrintForgotten(now);
-  }
+  PrintForgottenIfDue(now);
 }
 
 void ScriptErrorLog::Forget() {

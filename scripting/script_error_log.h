@@ -36,12 +36,15 @@
 // traceback included; the note, like lua::State's, gives the size of the text before any cut.
 // At most kMaxRemembered reports and kMaxRemembered sources are remembered; past either, all
 // of that kind are forgotten, and what they had waiting (repeats, reports left out) is summed
-// on one line naming the source or file text with the most: "<n> new error(s) left out and <m>
-// repeat(s) not printed one by one ...". That line comes at once, or, if one came in the last
-// kRepeatInterval seconds, with the next due counts. Forget (at a new scene) prints what waits
-// on one line: the usual count line when one report or source has something waiting, the sum
-// otherwise; it forgets every report, so the next one is printed whole again, while the
-// sources' seconds go on. Times are in seconds of a clock that never goes back.
+// on one line naming the source or file text with the most:
+//   IN FILE: <the one with the most>[ and others]
+//   ERROR: <n> more errors not printed one by one (<a> new errors left out, <b> repeats)[, the
+//          most from <it>: <its count>]
+// That line comes at once, or, if one came in the last kRepeatInterval seconds, with the next
+// due counts. Forget (at a new scene) prints what waits on one line: the usual count line when
+// one report or source has something waiting, the sum otherwise; it forgets every report, so
+// the next one is printed whole again, while the sources' seconds go on. Times are in seconds
+// of a clock that never goes back.
 
 #include <cstddef>
 #include <limits>
@@ -116,6 +119,8 @@ class ScriptErrorLog {
   void PrintCount(const std::string& key, Remembered& report, double now);
   void PrintLeftOut(const std::string& source, Source& reports);
   void PrintForgotten(double now);
+  // Prints forgotten_ when something waits there and its last line is kRepeatInterval old.
+  void PrintForgottenIfDue(double now);
   // Adds a count of `name` to forgotten_.
   void AddForgotten(const std::string& name, long long leftOut, long long repeats);
   // Sums and forgets every remembered report; its repeats wait in forgotten_.

@@ -1,5 +1,6 @@
 #include "components/prefab_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,25 +14,29 @@
 
 namespace {
 
-enum class PrefabRead { kRead, kRefusedName, kMissing, kUnusable };
+enum class PrefabRead { kRefusedName, kRefusedPath, kMissing, kUnusable, kRead };
 
-// Reads the prefab file into `file`; reports every failure but a missing file.
-PrefabRead ReadPrefabFile(const std::string& prefabName, JsonFile& file) {
+// The name as a line quotes it: whole up to kQuotedNameBytes, else its start, "..." and its size.
+std::string Quoted(const std::string& name) {
+  if (name.size() <= PrefabCache::kQuotedNameBytes) return name;
+  return name.substr(0, PrefabCache::kQuotedNameBytes) + "... (" + std::to_string(name.size()) +
+         " bytes)";
+}
+
+// Reads the prefab file into `file`; reports a file that cannot be used, and says in `refusal`
+// why a name or its path is refused (a missing file is neither).
+PrefabRead ReadPrefabFile(const std::string& prefabName, JsonFile& file, std::string& refusal) {
   if (!IsSafeDataName(prefabName)) {
-    std::fprintf(stderr,
-                 "Prefab : refused prefab name '%s': a prefab name is not empty and holds no "
-                 "'/', '\\' or \"..\"\n",
-                 prefabName.c_str());
+    refusal = "refused prefab name '" + Quoted(prefabName) +
+              "': a prefab name is not empty and holds no '/', '\\' or \"..\"";
     return PrefabRead::kRefusedName;
   }
   std::string path = PrefabPath(prefabName);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
-    if (error) {
-      std::fprintf(stderr, "Prefab : cannot check '%s': %s\n", path.c_str(),
-                   error.message().c_str());
-    }
-    return PrefabRead::kMissing;
+    if (!error) return PrefabRead::kMissing;
+    refusal = "cannot check '" + Quoted(path) + "': " + error.message();
+    return PrefabRead::kRefusedPath;
   }
   try {
     LoadJsonFile(file, path);
@@ -48,17 +53,27 @@ PrefabRead ReadPrefabFile(const std::string& prefabName, JsonFile& file) {
   return PrefabRead::kRead;
 }
 
+const EngineClock& SteadyClock() {
+  static const SteadyEngineClock clock;
+  return clock;
+}
+
 }  // namespace
 
-PrefabCache::PrefabCache() = default;
-PrefabCache::~PrefabCache() = default;
+PrefabCache::PrefabCache() : PrefabCache(SteadyClock()) {}
+PrefabCache::PrefabCache(const EngineClock& clock) : clock_(clock) {}
+PrefabCache::~PrefabCache() { PrintRefusalCount(); }
 
 const nlohmann::json* PrefabCache::Find(const std::string& prefabName) {
   const auto known = documents_.find(prefabName);
   if (known != documents_.end()) return known->second.get();
   JsonFile file;
-  switch (ReadPrefabFile(prefabName, file)) {
+  std::string refusal;
+  switch (ReadPrefabFile(prefabName, file, refusal)) {
     case PrefabRead::kRefusedName:
+    case PrefabRead::kRefusedPath:
+      Refuse(refusal);
+      return nullptr;
     case PrefabRead::kMissing:
       return nullptr;
     case PrefabRead::kUnusable:
@@ -71,4 +86,28 @@ const nlohmann::json* PrefabCache::Find(const std::string& prefabName) {
       documents_.emplace(prefabName, std::make_unique<nlohmann::json>(std::move(file.document)))
           .first->second;
   return kept.get();
+}
+
+void PrefabCache::Refuse(const std::string& line) {
+  const double now = clock_.Now();
+  if (now - intervalStart_ >= kRefusalInterval) {
+    PrintRefusalCount();
+    intervalStart_ = now;
+    named_.clear();
+  }
+  if (named_.size() < kNamedRefusals && std::ranges::find(named_, line) == named_.end()) {
+    named_.push_back(line);
+    std::fprintf(stderr, "Prefab : %s\n", line.c_str());
+    return;
+  }
+  ++unnamed_;
+  lastUnnamed_ = line;
+}
+
+void PrefabCache::PrintRefusalCount() {
+  if (unnamed_ == 0) return;
+  std::fprintf(stderr, "Prefab : %lld more prefab %s refused, not named one by one; the last: %s\n",
+               unnamed_, unnamed_ == 1 ? "name" : "names", lastUnnamed_.c_str());
+  unnamed_ = 0;
+  lastUnnamed_.clear();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rml/element.h"
+#include "rml/fault_lines.h"
 #include "rml/log.h"
 #include "rml/string_utilities.h"
 
@@ -73,7 +74,8 @@ size_t FindBlockEnd(const String& text, size_t open) {
 }  // namespace
 
 void ParseDeclarationBlock(std::string_view text, const String& source, int line,
-                           DeclarationList& out) {
+                           DeclarationList& out, FaultLines* faults) {
+  const auto name = [faults] { return faults == nullptr || faults->Name(); };
   LineCounter lines(text, line);
   size_t start = 0;
   while (start < text.size()) {
@@ -103,8 +105,9 @@ void ParseDeclarationBlock(std::string_view text, const String& source, int line
     const size_t colon = item.find(':');
     const auto where = [&] { return line > 0 ? source + ":" + std::to_string(item_line) : source; };
     if (colon == std::string_view::npos) {
-      Log::Message(Log::LT_WARNING, "%s: declaration '%s' has no ':'", where().c_str(),
-                   StringUtilities::Trim(String(item)).c_str());
+      if (name())
+        Log::Message(Log::LT_WARNING, "%s: declaration '%s' has no ':'", where().c_str(),
+                     StringUtilities::Trim(String(item)).c_str());
       continue;
     }
     String value = StringUtilities::Trim(String(item.substr(colon + 1)));
@@ -116,24 +119,26 @@ void ParseDeclarationBlock(std::string_view text, const String& source, int line
       value = StringUtilities::Trim(value.substr(0, bang));
     }
     String error;
-    if (!ParseDeclaration(item.substr(0, colon), value, important, out, error))
+    if (!ParseDeclaration(item.substr(0, colon), value, important, out, error) && name())
       Log::MessageOnce(Log::LT_WARNING, "%s: %s", where().c_str(), error.c_str());
   }
 }
 
 void StyleSheet::Parse(std::string_view input, const String& source, int first_line) {
+  FaultLines faults(source);
   const String text = StripComments(input);
   LineCounter lines(text, first_line);
   size_t position = 0;
   while (position < text.size()) {
     const size_t open = text.find_first_of("{}", position);
     if (open != String::npos && text[open] == '}') {
-      Log::Message(Log::LT_WARNING, "%s:%d: unexpected '}'", source.c_str(), lines.LineOf(open));
+      if (faults.Name())
+        Log::Message(Log::LT_WARNING, "%s:%d: unexpected '}'", source.c_str(), lines.LineOf(open));
       position = open + 1;
       continue;
     }
     if (open == String::npos) {
-      if (!StringUtilities::Trim(text.substr(position)).empty())
+      if (!StringUtilities::Trim(text.substr(position)).empty() && faults.Name())
         Log::Message(Log::LT_WARNING, "%s:%d: text without a rule block", source.c_str(),
                      lines.LineOf(text.find_first_not_of(" \t\r\n", position)));
       break;
@@ -143,8 +148,9 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
     const int body_line = lines.LineOf(open);
     const size_t end = FindBlockEnd(text, open);
     if (end == String::npos) {
-      Log::Message(Log::LT_WARNING, "%s:%d: block of '%s' is never closed", source.c_str(), line,
-                   prelude.c_str());
+      if (faults.Name())
+        Log::Message(Log::LT_WARNING, "%s:%d: block of '%s' is never closed", source.c_str(), line,
+                     prelude.c_str());
       break;
     }
     position = end;
@@ -154,24 +160,24 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
       if (StringUtilities::ToLower(words[0]) == "@keyframes") {
         if (words.size() == 2)
           ParseKeyframes(words[1], std::string_view(text.data() + open + 1, end - open - 2), source,
-                         body_line);
-        else
+                         body_line, faults);
+        else if (faults.Name())
           Log::Message(Log::LT_WARNING, "%s:%d: @keyframes needs one name", source.c_str(), line);
       } else if (StringUtilities::ToLower(words[0]) == "@spritesheet") {
         if (words.size() == 2)
           ParseSpritesheet(words[1], std::string_view(text.data() + open + 1, end - open - 2),
-                           source, body_line);
-        else
+                           source, body_line, faults);
+        else if (faults.Name())
           Log::Message(Log::LT_WARNING, "%s:%d: @spritesheet needs one name", source.c_str(), line);
       }
       continue;
     }
     const std::string_view body(text.data() + open + 1, end - open - 2);
     DeclarationList declarations;
-    ParseDeclarationBlock(body, source, body_line, declarations);
+    ParseDeclarationBlock(body, source, body_line, declarations, &faults);
     StringList selectors;
     StringUtilities::ExpandString(selectors, prelude, ',');
-    if (selectors.empty())
+    if (selectors.empty() && faults.Name())
       Log::Message(Log::LT_WARNING, "%s:%d: rule without a selector", source.c_str(), line);
     for (const String& selector_text : selectors) {
       if (rules_.size() >= kMaxRules) {
@@ -183,6 +189,9 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
       StyleRule rule;
       String error;
       if (!ParseSelector(selector_text, rule.selector, error)) {
+        // Refused selectors are not rules, so kMaxRules does not bound them: past the first few
+        // of the text they are only counted.
+        if (!faults.Name()) continue;
         // A long selector is quoted by its start only, so that the line stays one short line.
         const bool cut = selector_text.size() > kQuotedSelectorBytes;
         Log::Message(Log::LT_WARNING, "%s:%d: selector '%.*s%s': %s", source.c_str(), line,
@@ -198,7 +207,7 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
 }
 
 void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const String& source,
-                                int first_line) {
+                                int first_line, FaultLines& faults) {
   KeyframesRule rule{name, {}};
   const String text(body);
   LineCounter lines(text, first_line);
@@ -210,14 +219,15 @@ void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const
     const int line = lines.LineOf(open);
     const size_t end = FindBlockEnd(text, open);
     if (end == String::npos) {
-      Log::Message(Log::LT_WARNING, "%s:%d: keyframe '%s' is never closed", source.c_str(), line,
-                   prelude.c_str());
+      if (faults.Name())
+        Log::Message(Log::LT_WARNING, "%s:%d: keyframe '%s' is never closed", source.c_str(), line,
+                     prelude.c_str());
       break;
     }
     position = end;
     DeclarationList declarations;
     ParseDeclarationBlock(std::string_view(text.data() + open + 1, end - open - 2), source, line,
-                          declarations);
+                          declarations, &faults);
     StringList selectors;
     StringUtilities::ExpandString(selectors, prelude, ',');
     for (const String& selector : selectors) {
@@ -232,9 +242,10 @@ void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const
                percent.number >= 0.f && percent.number <= 100.f)
         at = percent.number * 0.01f;
       if (at < 0.f) {
-        Log::Message(Log::LT_WARNING,
-                     "%s:%d: keyframe selector '%s' of '%s' is not from, to or a percentage",
-                     source.c_str(), line, selector.c_str(), name.c_str());
+        if (faults.Name())
+          Log::Message(Log::LT_WARNING,
+                       "%s:%d: keyframe selector '%s' of '%s' is not from, to or a percentage",
+                       source.c_str(), line, selector.c_str(), name.c_str());
         continue;
       }
       rule.keyframes.push_back({at, declarations});
@@ -246,7 +257,7 @@ void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const
 }
 
 void StyleSheet::ParseSpritesheet(const String& name, std::string_view body, const String& source,
-                                  int first_line) {
+                                  int first_line, FaultLines& faults) {
   auto sheet = std::make_shared<Spritesheet>();
   sheet->name = name;
   std::vector<std::pair<String, Rectanglef>> rectangles;
@@ -278,7 +289,7 @@ void StyleSheet::ParseSpritesheet(const String& name, std::string_view body, con
                         scale.unit == Unit::Number && scale.number > 0.f;
       if (read)
         sheet->display_scale = 1.f / scale.number;
-      else
+      else if (faults.Name())
         Log::Message(Log::LT_WARNING, "%s:%d: resolution '%s' of @spritesheet %s is not like 2x",
                      source.c_str(), line, value.c_str(), name.c_str());
       continue;
@@ -295,17 +306,19 @@ void StyleSheet::ParseSpritesheet(const String& name, std::string_view body, con
       rectangle[i] = length.number;
     }
     if (!read) {
-      Log::Message(Log::LT_WARNING,
-                   "%s:%d: sprite '%s' of @spritesheet %s needs 'name: x y width height' in px",
-                   source.c_str(), line, item.c_str(), name.c_str());
+      if (faults.Name())
+        Log::Message(Log::LT_WARNING,
+                     "%s:%d: sprite '%s' of @spritesheet %s needs 'name: x y width height' in px",
+                     source.c_str(), line, item.c_str(), name.c_str());
       continue;
     }
     rectangles.push_back(
         {key, Rectanglef{{rectangle[0], rectangle[1]}, {rectangle[2], rectangle[3]}}});
   }
   if (image.empty()) {
-    Log::Message(Log::LT_WARNING, "%s:%d: @spritesheet %s has no src", source.c_str(), first_line,
-                 name.c_str());
+    if (faults.Name())
+      Log::Message(Log::LT_WARNING, "%s:%d: @spritesheet %s has no src", source.c_str(), first_line,
+                   name.c_str());
     return;
   }
   sheet->texture_source = TextureSource(image, source);

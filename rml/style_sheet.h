@@ -1,6 +1,9 @@
 #pragma once
 // StyleSheet: the rules of one or more RCSS texts, in source order. A malformed rule or
 // declaration is reported (file, line, what is wrong) and skipped; the rest of the sheet loads.
+// The first FaultLines::kNamed faults of a text are named, the rest counted on one line
+// ("menu.rcss: 999995 more faults not named one by one"), so a sheet of a million bad
+// selectors prints a few lines.
 // "@keyframes name { from {...} 50% {...} to {...} }" is read into a named list of keyframes (a
 // later block of the same name replaces an earlier one). "@spritesheet name { src: image;
 // [resolution: 2x;] sprite-name: x y width height; ... }" names rectangles (in px) of an image,
@@ -16,6 +19,8 @@
 #include "rml/selector.h"
 
 namespace Rml {
+
+class FaultLines;
 
 struct StyleRule {
   Selector selector;
@@ -65,7 +70,7 @@ class StyleSheet {
 
  private:
   void ParseKeyframes(const String& name, std::string_view body, const String& source,
-                      int first_line);
+                      int first_line, FaultLines& faults);
 
   // Appends a rule and files it for GetCandidateRules.
   void AddRule(StyleRule rule);
@@ -76,7 +81,7 @@ class StyleSheet {
   std::unordered_map<String, std::vector<size_t>> rules_by_id_, rules_by_class_, rules_by_tag_;
   std::vector<size_t> other_rules_;
   void ParseSpritesheet(const String& name, std::string_view body, const String& source,
-                        int first_line);
+                        int first_line, FaultLines& faults);
   // Adds a sprite, replacing one of the same name.
   void AddSprite(const String& name, const Sprite& sprite);
 
@@ -90,9 +95,10 @@ class StyleSheet {
 };
 
 // Parses the declarations of a style attribute or block ("a: b; c: d"), reporting failures
-// with source and line ("source:line: ..."; "source: ..." when line is 0, not known).
+// with source and line ("source:line: ..."; "source: ..." when line is 0, not known), each
+// named only if `faults` (when given) lets it be.
 void ParseDeclarationBlock(std::string_view text, const String& source, int line,
-                           DeclarationList& out);
+                           DeclarationList& out, FaultLines* faults = nullptr);
 
 // The style every document starts from (display of each tag, heading sizes...).
 const StyleSheet& GetDefaultStyleSheet();

@@ -21,17 +21,20 @@ struct ScriptCall {
 
 }  // namespace
 
-void LuaScriptSystem::ReportLuaError(std::string_view file, std::string_view error) {
-  errorLog.Report(file, error, Now());
+void LuaScriptSystem::ReportLuaError(std::string_view source, std::string_view file,
+                                     std::string_view error) {
+  errorLog.Report(source, file, error, Now());
 }
 
-void LuaScriptSystem::ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome) {
-  ReportLuaError(file, outcome.error);
+void LuaScriptSystem::ReportFailedCall(std::string_view source, std::string_view file,
+                                       const lua::CallOutcome& outcome) {
+  ReportLuaError(source, file, outcome.error);
   if (outcome.status != lua::Status::memory || stoppedForMemory) return;
   stoppedForMemory = true;
-  ReportLuaError(file, "the scripts hold the most memory they may (" +
-                           std::to_string(lua.MemoryLimit() >> 20) +
-                           " MiB): no script runs until the next scene");
+  ReportLuaError(source, file,
+                 "the scripts hold the most memory they may (" +
+                     std::to_string(lua.MemoryLimit() >> 20) +
+                     " MiB): no script runs until the next scene");
 }
 
 void LuaScriptSystem::StopForTheSceneIfOutOfTime(int entity, const std::string& script,
@@ -52,7 +55,7 @@ lua::FieldOutcome LuaScriptSystem::ReadScriptField(int entity, const std::string
                                                    std::string_view key) {
   lua::FieldOutcome read = table.Field(key);
   if (!read.ok()) {
-    ReportFailedCall(file, read);
+    ReportFailedCall(AliasOf(entity) + "->" + script, file, read);
     StopForTheSceneIfOutOfTime(entity, script, read);
   }
   return read;
@@ -129,7 +132,7 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   const lua::Reference init = ReadScriptField(entity, name, file, chunk.result, "init").value;
   if (init.Valid()) {
     const lua::CallOutcome outcome = lua.Call(init, entity);
-    if (!outcome.ok()) ReportFailedCall(AliasOf(entity), outcome);
+    if (!outcome.ok()) ReportFailedCall(file, AliasOf(entity), outcome);
     StopForTheSceneIfOutOfTime(entity, name, outcome);
   }
   environment.RawSet("behavior", chunk.result);
@@ -168,14 +171,16 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
         record->second.stoppedForTime.contains(call.script)) {
       continue;
     }
-    // The message may be megabytes long; the log keeps only the start of a file text.
-    const std::string file = AliasOf(call.entity) + "->" + call.script + "->" +
-                             std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes));
+    // The message may be megabytes long; the log keeps only the start of a file text. Its
+    // rates are kept by the script, whatever the message's text.
+    const std::string source = AliasOf(call.entity) + "->" + call.script;
+    const std::string file =
+        source + "->" + std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes));
     const lua::Reference function =
         ReadScriptField(call.entity, call.script, file, call.environment, functionName).value;
     if (!function.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(function, argument);
-    if (!outcome.ok()) ReportFailedCall(file, outcome);
+    if (!outcome.ok()) ReportFailedCall(source, file, outcome);
     StopForTheSceneIfOutOfTime(call.entity, call.script, outcome);
   }
 }

@@ -17,8 +17,9 @@
 // A chunk that fails to compile or run reports "sol: <status> error: <message>"; a function
 // that fails reports its message and Lua's stack traceback. An error that repeats (an `update`
 // failing every frame) is printed once, then counted: a line with the count comes at most every
-// few seconds; long texts are cut, and past a few new reports a second those of a script are
-// counted the same way (script_error_log.h). "scene_load" starts afresh.
+// few seconds; long texts are cut, and past a few new reports a second those of a script (however
+// its message texts differ) are counted the same way (script_error_log.h). "scene_load" starts
+// afresh.
 //
 // Limits: a script call that runs more than kScriptInstructionsPerCall instructions (the work of
 // library functions such as table.sort or string.rep counted by its size), or nests
@@ -188,8 +189,13 @@ class LuaScriptSystem : public BaseSystem {
   std::vector<std::string> MissingLinks() const override;
 
   // Prints one script error report to standard output and flushes it; a report printed
-  // before is counted instead (see above).
-  void ReportLuaError(std::string_view file, std::string_view error);
+  // before is counted instead (see above). `source` is the script that failed, by which new
+  // reports are held to a few a second; the two-text form is for a file text that is its own
+  // source.
+  void ReportLuaError(std::string_view source, std::string_view file, std::string_view error);
+  void ReportLuaError(std::string_view file, std::string_view error) {
+    ReportLuaError(file, file, error);
+  }
 
   std::string scriptsDirectory;
   lua::State lua;
@@ -226,9 +232,13 @@ class LuaScriptSystem : public BaseSystem {
   const std::string& SourceOf(const std::string& path, std::string_view reportAs);
   // Removes the binder and the state from the component manager, if they are listed there.
   void ReleaseBinder();
-  // Reports a failed call or chunk of `file`; a memory failure stops every script until the
-  // next "scene_load".
-  void ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome);
+  // Reports a failed call or chunk of `file` (of `source`, see ReportLuaError); a memory
+  // failure stops every script until the next "scene_load".
+  void ReportFailedCall(std::string_view source, std::string_view file,
+                        const lua::CallOutcome& outcome);
+  void ReportFailedCall(std::string_view file, const lua::CallOutcome& outcome) {
+    ReportFailedCall(file, file, outcome);
+  }
   // After a call of the entity's `script` ended (reported by ReportFailedCall): one stopped for
   // time is not called again while the entity's record lives, with a line saying so.
   void StopForTheSceneIfOutOfTime(int entity, const std::string& script,

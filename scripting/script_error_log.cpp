@@ -1,10 +1,14 @@
 #include "scripting/script_error_log.h"
 
+#include <charconv>
 #include <utility>
+
+#include "scripting/lua/state.h"
 
 namespace {
 
-// The file text as the log keeps it: its first kMaxFileBytes, with "..." when it had more.
+// A file text or source as the log keeps it: its first kMaxFileBytes, with "..." when it had
+// more.
 std::string KeptFileText(std::string_view file) {
   if (file.size() <= ScriptErrorLog::kMaxFileBytes) return std::string(file);
   std::string kept(file.substr(0, ScriptErrorLog::kMaxFileBytes));
@@ -12,14 +16,52 @@ std::string KeptFileText(std::string_view file) {
   return kept;
 }
 
-std::string_view ErrorFirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+// The start of the text's first line, as a count line quotes it.
+std::string_view QuotedFirstLine(std::string_view text) {
+  return text.substr(0, std::min(text.find('\n'), ScriptErrorLog::kMaxQuotedBytes));
+}
+
+// "1 more new error", "2 more new errors".
+std::string Counted(long long count, std::string_view what) {
+  return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+}
+
+constexpr std::string_view kCutNoteStart = "\n... (cut: ";
+constexpr std::string_view kCutNoteEnd = " bytes in all)";
+
+// The size of `error` before any cut: lua::State cuts a message to its first
+// lua::kMaxErrorMessageBytes and notes the message's size after them, the traceback following.
+// Its note is looked for where it can be, just past those bytes and the short text before them.
+std::size_t SizeBeforeAnyCut(std::string_view error) {
+  const std::size_t from = lua::kMaxErrorMessageBytes;
+  if (error.size() <= from) return error.size();
+  const std::string_view window =
+      error.substr(from, ScriptErrorLog::kMaxErrorBytes - from + kCutNoteStart.size() + 20);
+  const std::size_t start = window.find(kCutNoteStart);
+  if (start == std::string_view::npos) return error.size();
+  const char* digits = window.data() + start + kCutNoteStart.size();
+  const char* end = window.data() + window.size();
+  std::size_t message = 0;
+  const auto [past, failure] = std::from_chars(digits, end, message);
+  if (failure != std::errc() || !std::string_view(past, end - past).starts_with(kCutNoteEnd) ||
+      message <= lua::kMaxErrorMessageBytes) {
+    return error.size();
+  }
+  const std::size_t note =
+      static_cast<std::size_t>(past - digits) + kCutNoteStart.size() + kCutNoteEnd.size();
+  if (error.size() < lua::kMaxErrorMessageBytes + note) return error.size();
+  // The kept bytes and the note stand for the whole message.
+  return error.size() - lua::kMaxErrorMessageBytes - note + message;
+}
 
 }  // namespace
 
 std::string ScriptErrorLog::CutError(std::string_view error) {
   if (error.size() <= kMaxErrorBytes) return std::string(error);
   std::string kept(error.substr(0, kMaxErrorBytes));
-  kept += "\n... (cut: " + std::to_string(error.size()) + " bytes in all)";
+  kept += kCutNoteStart;
+  kept += std::to_string(SizeBeforeAnyCut(error));
+  kept += kCutNoteEnd;
   return kept;
 }
 
@@ -32,36 +74,84 @@ void ScriptErrorLog::PrintCount(const std::string& key, Remembered& report, doub
   const std::string_view error = std::string_view(key).substr(report.fileBytes + 1);
   std::string line = "repeated " + std::to_string(report.repeats) +
                      (report.repeats == 1 ? " more time" : " more times") + " since its report: ";
-  line += ErrorFirstLine(error);
+  line += QuotedFirstLine(error);
   Print(file, line);
   report.repeats = 0;
   report.printedAt = now;
 }
 
-void ScriptErrorLog::PrintLeftOut(const std::string& file, NewReports& reports) {
-  std::string line = std::to_string(reports.leftOut) +
-                     (reports.leftOut == 1 ? " more new error" : " more new errors") +
-                     " left out (at most " + std::to_string(kNewReportsPerSecond) +
-                     " a second are printed), the last: " + reports.lastLeftOut;
-  Print(file, line);
-  reports.leftOut = 0;
+void ScriptErrorLog::PrintLeftOut(const std::string& source, Source& reports) {
+  // The caps that left reports out: one script's, all scripts', or both.
+  const std::string script = std::to_string(kNewReportsPerSecond);
+  const std::string all = std::to_string(kNewReportsPerSecondInAll);
+  std::string caps;
+  if (reports.leftOutOfAll == 0) {
+    caps = script + " a second are printed for one script";
+  } else if (reports.leftOutOfScript == 0) {
+    caps = all + " a second are printed for all scripts";
+  } else {
+    caps = script + " a second are printed for one script, " + all + " for all scripts";
+  }
+  Print(source, Counted(reports.LeftOut(), "more new error") + " left out (at most " + caps +
+                    "), the last: " + reports.lastLeftOut);
+  reports.leftOutOfScript = 0;
+  reports.leftOutOfAll = 0;
   reports.lastLeftOut.clear();
 }
 
-bool ScriptErrorLog::AdmitNew(const std::string& file, std::string_view error, double now) {
-  auto known = newReports_.find(file);
-  if (known == newReports_.end()) {
-    if (newReports_.size() >= kMaxRemembered) {
-      for (auto& [name, reports] : newReports_) {
-        if (reports.leftOut > 0) PrintLeftOut(name, reports);
-      }
-      newReports_.clear();
-    }
-    NewReports fresh;
-    fresh.secondStart = now;
-    known = newReports_.emplace(file, std::move(fresh)).first;
+void ScriptErrorLog::AddForgotten(const std::string& name, long long leftOut, long long repeats) {
+  const long long count = leftOut + repeats;
+  if (count == 0) return;
+  if (forgotten_.mostCount > 0 && name != forgotten_.most) forgotten_.several = true;
+  if (count > forgotten_.mostCount) {
+    forgotten_.most = name;
+    forgotten_.mostCount = count;
   }
-  NewReports& reports = known->second;
+  forgotten_.leftOut += leftOut;
+  forgotten_.repeats += repeats;
+}
+
+void ScriptErrorLog::PrintForgotten(double now) {
+  const long long total = forgotten_.leftOut + forgotten_.repeats;
+  std::string line = Counted(total, "more error") + " not printed one by one (";
+  if (forgotten_.leftOut > 0) line += Counted(forgotten_.leftOut, "new error") + " left out";
+  if (forgotten_.leftOut > 0 && forgotten_.repeats > 0) line += ", ";
+  if (forgotten_.repeats > 0) line += Counted(forgotten_.repeats, "repeat");
+  line += ")";
+  if (forgotten_.several) {
+    line += ", the most from " + forgotten_.most + ": " + std::to_string(forgotten_.mostCount);
+  }
+  Print(forgotten_.several ? forgotten_.most + " and others" : forgotten_.most, line);
+  forgotten_ = Forgotten();
+  forgotten_.printedAt = now;
+}
+
+void ScriptErrorLog::PrintForgottenIfDue(double now) {
+  if (forgotten_.Waiting() && now - forgotten_.printedAt >= kRepeatInterval) PrintForgotten(now);
+}
+
+void ScriptErrorLog::ForgetReports() {
+  for (const auto& [key, report] : reports_) {
+    AddForgotten(key.substr(0, report.fileBytes), 0, report.repeats);
+  }
+  reports_.clear();
+}
+
+bool ScriptErrorLog::AdmitNew(std::string_view source, std::string_view error, double now) {
+  std::string name = KeptFileText(source);
+  auto known = sources_.find(name);
+  if (known == sources_.end()) {
+    if (sources_.size() >= kMaxRemembered) {
+      for (const auto& [forgotten, reports] : sources_)
+        AddForgotten(forgotten, reports.LeftOut(), 0);
+      sources_.clear();
+      PrintForgottenIfDue(now);
+    }
+    Source fresh;
+    fresh.secondStart = now;
+    known = sources_.emplace(std::move(name), std::move(fresh)).first;
+  }
+  Source& reports = known->second;
   if (now - reports.secondStart >= 1.0) {
     reports.secondStart = now;
     reports.printed = 0;
@@ -70,17 +160,20 @@ bool ScriptErrorLog::AdmitNew(const std::string& file, std::string_view error, d
     secondStart_ = now;
     printedInSecond_ = 0;
   }
-  if (reports.printed < kNewReportsPerSecond && printedInSecond_ < kNewReportsPerSecondInAll) {
+  const bool scriptCapped = reports.printed >= kNewReportsPerSecond;
+  if (!scriptCapped && printedInSecond_ < kNewReportsPerSecondInAll) {
     ++reports.printed;
     ++printedInSecond_;
     return true;
   }
-  if (reports.leftOut++ == 0) reports.leftOutSince = now;
-  reports.lastLeftOut = ErrorFirstLine(error);
+  if (reports.LeftOut() == 0) reports.leftOutSince = now;
+  ++(scriptCapped ? reports.leftOutOfScript : reports.leftOutOfAll);
+  reports.lastLeftOut = QuotedFirstLine(error);
   return false;
 }
 
-void ScriptErrorLog::Report(std::string_view file, std::string_view error, double now) {
+void ScriptErrorLog::Report(std::string_view source, std::string_view file, std::string_view error,
+                            double now) {
   // Cut before anything else copies them: the texts may be megabytes long.
   std::string key = KeptFileText(file);
   const std::size_t fileBytes = key.size();
@@ -93,11 +186,13 @@ void ScriptErrorLog::Report(std::string_view file, std::string_view error, doubl
     if (now - report.printedAt >= kRepeatInterval) PrintCount(key, report, now);
     return;
   }
-  const std::string_view keptFile = std::string_view(key).substr(0, fileBytes);
   const std::string_view keptError = std::string_view(key).substr(fileBytes + 1);
-  if (!AdmitNew(std::string(keptFile), keptError, now)) return;
-  if (reports_.size() >= kMaxRemembered) Forget();
-  Print(keptFile, keptError);
+  if (!AdmitNew(source, keptError, now)) return;
+  if (reports_.size() >= kMaxRemembered) {
+    ForgetReports();
+    PrintForgottenIfDue(now);
+  }
+  Print(std::string_view(key).substr(0, fileBytes), keptError);
   reports_.emplace(std::move(key), Remembered{fileBytes, now, 0});
 }
 
@@ -107,21 +202,35 @@ void ScriptErrorLog::PrintDueCounts(double now) {
       PrintCount(key, report, now);
     }
   }
-  for (auto& [file, reports] : newReports_) {
-    if (reports.leftOut > 0 && now - reports.leftOutSince >= kRepeatInterval) {
-      PrintLeftOut(file, reports);
+  for (auto& [source, reports] : sources_) {
+    if (reports.LeftOut() > 0 && now - reports.leftOutSince >= kRepeatInterval) {
+      PrintLeftOut(source, reports);
     }
   }
+  PrintForgottenIfDue(now);
 }
 
 void ScriptErrorLog::Forget() {
-  for (auto& [key, report] : reports_) {
-    if (report.repeats > 0) PrintCount(key, report, report.printedAt);
+  // One thing waiting is printed as its own count line; more are summed on one line, so that a
+  // scene loaded every frame prints no more than a line each time.
+  int waiting = forgotten_.Waiting() ? 2 : 0;
+  for (const auto& [key, report] : reports_) waiting += report.repeats > 0 ? 1 : 0;
+  for (const auto& [source, reports] : sources_) waiting += reports.LeftOut() > 0 ? 1 : 0;
+  if (waiting == 1) {
+    for (auto& [key, report] : reports_) {
+      if (report.repeats > 0) PrintCount(key, report, report.printedAt);
+    }
+    for (auto& [source, reports] : sources_) {
+      if (reports.LeftOut() > 0) PrintLeftOut(source, reports);
+    }
   }
-  reports_.clear();
-  // The counts of what was left out are printed, but each file text's second goes on: a
-  // fresh start must not let a flood through.
-  for (auto& [file, reports] : newReports_) {
-    if (reports.leftOut > 0) PrintLeftOut(file, reports);
+  ForgetReports();
+  // Each source's second goes on: a fresh start must not let a flood through.
+  for (auto& [source, reports] : sources_) {
+    AddForgotten(source, reports.LeftOut(), 0);
+    reports.leftOutOfScript = 0;
+    reports.leftOutOfAll = 0;
+    reports.lastLeftOut.clear();
   }
+  if (forgotten_.Waiting()) PrintForgotten(forgotten_.printedAt);
 }

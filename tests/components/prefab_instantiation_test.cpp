@@ -149,10 +149,12 @@ TEST_F(PrefabInstantiationTest, UnusablePrefabsCreateNothing) {
   };
   const int before = entities->entityCount;
   for (const Case& c : cases) {
+    // The report is looked for at the first call: past a few, refused names are only counted
+    // (prefab_cache.h).
     testing::internal::CaptureStderr();
     EXPECT_EQ(InstantiatePrefab(*loading, c.prefab, "x"), kNoEntity) << c.prefab;
-    EXPECT_EQ(InstantiatePrefabInScene(*loading, c.prefab, "arena", "x"), kNoEntity) << c.prefab;
     const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(InstantiatePrefabInScene(*loading, c.prefab, "arena", "x"), kNoEntity) << c.prefab;
     if (*c.reported == '\0') {
       EXPECT_THAT(errors, IsEmpty()) << c.prefab;
     } else {

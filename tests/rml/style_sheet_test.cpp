@@ -4,8 +4,10 @@
 
 #include "rml/style_sheet.h"
 
+#include <string>
 #include <vector>
 
+#include "rml/fault_lines.h"
 #include "tests/rml/rml_test_support.h"
 
 namespace rml_test {
@@ -86,6 +88,46 @@ TEST_F(StyleSheetTest, LaterKeyframesAndSpritesOfANameReplaceEarlierOnes) {
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->rectangle.position.x, 8.f);
   EXPECT_EQ(first.FindKeyframes("missing"), nullptr);
+}
+
+// A text of many faults of one kind: the first few are named with their lines, the rest are
+// counted on one line naming the file, and every rule that parses is still kept.
+TEST_F(StyleSheetTest, ManyFaultsAreNamedAFewThenCounted) {
+  const auto repeated = [](const Rml::String& piece, int times) {
+    Rml::String text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const int faults = 100'000;
+  const struct {
+    const char* name;
+    Rml::String text;
+    const char* named;
+  } cases[] = {
+      {"bad selectors", repeated("#,", faults) + "#ok { color: red; }",
+       "many.rcss:1: selector '#'"},
+      {"stray braces", "#ok { color: red; }\n" + repeated("}", faults),
+       "many.rcss:2: unexpected '}'"},
+      {"bad declarations", "#ok { color: red;\n" + repeated("colr: blue;\n", faults) + "}",
+       ": unknown property 'colr'"},
+      {"bad keyframe selectors",
+       "#ok { color: red; } @keyframes k { " + repeated("halfway,", faults) +
+           "to { opacity: 1; } }",
+       "many.rcss:1: keyframe selector 'halfway' of 'k'"},
+  };
+  for (const auto& row : cases) {
+    system.messages.clear();
+    Rml::Log::ResetOnce();
+    Rml::StyleSheet sheet;
+    sheet.Parse(row.text, "many.rcss");
+    const int named = static_cast<int>(Rml::FaultLines::kNamed);
+    EXPECT_EQ(system.Count(row.named), named) << row.name;
+    EXPECT_EQ(system.Count("many.rcss: " + std::to_string(faults - named) +
+                           " more faults not named one by one"),
+              1)
+        << row.name;
+    EXPECT_EQ(sheet.GetRules().size(), 1u) << row.name;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "scripting/lua/state.h"
 
 namespace {
 
@@ -13,6 +17,29 @@ using ::testing::HasSubstr;
 
 std::string Report(const std::string& file, const std::string& error) {
   return "[**LUA ERROR**]\nIN FILE: " + file + "\nERROR: " + error + "\n";
+}
+
+long Reports(const std::string& printed) {
+  long found = 0;
+  for (std::size_t at = printed.find("[**LUA ERROR**]"); at != std::string::npos;
+       at = printed.find("[**LUA ERROR**]", at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// An error as lua::State gives it: the message, then a traceback `frames` calls deep, each
+// frame naming its script by the script's first line, as Lua names a chunk made from text.
+std::string ErrorWithTraceback(const std::string& message, int frames) {
+  const std::string chunk = "[string \"-- Main menu: the buttons, their sounds and the pane...\"]";
+  std::string error = chunk + ":41: " + message + "\nstack traceback:\n\t[C]: in function 'error'";
+  const char* functions[] = {"upvalue 'highlight'", "upvalue 'refresh'", "field 'select'",
+                             "method 'redraw'", "field 'update'"};
+  for (int frame = 0; frame < frames; ++frame) {
+    error += "\n\t" + chunk + ":" + std::to_string(40 - frame * 7) + ": in " +
+             functions[frame % std::size(functions)];
+  }
+  return error;
 }
 
 TEST(ScriptErrorLogTest, ARepeatingErrorIsPrintedOnceThenCountedEveryFewSeconds) {
@@ -23,7 +50,7 @@ TEST(ScriptErrorLogTest, ARepeatingErrorIsPrintedOnceThenCountedEveryFewSeconds)
   for (int frame = 0; frame < 720; ++frame) {
     const double now = frame / 60.0;
     log.PrintDueCounts(now);
-    log.Report("hero->move", error, now);
+    log.Report("hero->move", "hero->move", error, now);
   }
   const std::string countLine = "move.lua:3: attempt to index a nil value";
   EXPECT_EQ(out.str(),
@@ -43,10 +70,10 @@ TEST(ScriptErrorLogTest, ARepeatingErrorIsPrintedOnceThenCountedEveryFewSeconds)
 TEST(ScriptErrorLogTest, DifferentErrorsAndFilesArePrintedEach) {
   std::ostringstream out;
   ScriptErrorLog log(out);
-  log.Report("hero->move", "a", 0.0);
-  log.Report("hero->jump", "a", 0.0);
-  log.Report("hero->move", "b", 0.0);
-  log.Report("hero->move", "a", 0.1);
+  log.Report("hero->move", "hero->move", "a", 0.0);
+  log.Report("hero->jump", "hero->jump", "a", 0.0);
+  log.Report("hero->move", "hero->move", "b", 0.0);
+  log.Report("hero->move", "hero->move", "a", 0.1);
   EXPECT_EQ(out.str(),
             Report("hero->move", "a") + Report("hero->jump", "a") + Report("hero->move", "b"));
 
@@ -55,7 +82,7 @@ TEST(ScriptErrorLogTest, DifferentErrorsAndFilesArePrintedEach) {
   log.Forget();
   EXPECT_EQ(out.str(), Report("hero->move", "repeated 1 more time since its report: a"));
   out.str("");
-  log.Report("hero->move", "a", 0.2);
+  log.Report("hero->move", "hero->move", "a", 0.2);
   EXPECT_EQ(out.str(), Report("hero->move", "a"));
 }
 
@@ -64,98 +91,219 @@ TEST(ScriptErrorLogTest, ErrorsThatNeverRepeatAreNotKeptWithoutBound) {
   ScriptErrorLog log(out);
   // Two new errors a second: each is printed.
   for (int value = 0; value < 10'000; ++value) {
-    log.Report("hero->move", "bad value " + std::to_string(value), value * 0.5);
+    log.Report("hero->move", "hero->move", "bad value " + std::to_string(value), value * 0.5);
   }
-  log.Report("hero->move", "bad value 9999", 5000.0);
+  log.Report("hero->move", "hero->move", "bad value 9999", 5000.0);
   log.Forget();
+  EXPECT_EQ(Reports(out.str()), 10'001) << "forgetting reports without repeats prints nothing";
   EXPECT_THAT(out.str(), HasSubstr("ERROR: bad value 9999\n"));
   EXPECT_THAT(out.str(), HasSubstr("repeated 1 more time since its report: bad value 9999"))
       << "the newest reports are still known";
 }
 
-// Texts of any length are kept and printed cut, with a note; a text within the bound is whole.
-TEST(ScriptErrorLogTest, LongTextsAreCutBeforeTheyAreKept) {
+// A report is kept whole up to the bound, so a traceback deep enough to name `update` is
+// printed; past it the text is cut with a note giving its size before any cut, also when
+// lua::State had cut the message already.
+TEST(ScriptErrorLogTest, ReportsAreWholeUpToTheBoundThenCutWithTheirFullSize) {
   const std::size_t limit = ScriptErrorLog::kMaxErrorBytes;
   const std::string traceback = "\nstack traceback:\n\t[C]: in function 'error'";
+  const std::string deep = ErrorWithTraceback("attempt to index a nil value (field 'pane')", 5);
+  // lua::State's text for a 48 MiB message: its first bytes, its note, the traceback.
+  const std::size_t huge = std::size_t{48} << 20;
+  const std::string prefix = "sol: runtime error: ";
+  const std::string stateCut = prefix + std::string(lua::kMaxErrorMessageBytes, 'm') +
+                               "\n... (cut: " + std::to_string(huge) + " bytes in all)";
+  const std::string longTraceback = "\nstack traceback:" + std::string(limit, 't');
   const struct {
     std::string file;
     std::string error;
     std::string printedFile;
     std::string printedError;
   } cases[] = {
+      {"a->b", deep, "a->b", deep},
       {"a->b", std::string(limit, 'e'), "a->b", std::string(limit, 'e')},
       {"a->b", std::string(limit + 1, 'e'), "a->b",
        std::string(limit, 'e') + "\n... (cut: " + std::to_string(limit + 1) + " bytes in all)"},
       {"a->b", "m.lua:1: " + std::string(1 << 20, 'x') + traceback, "a->b",
        "m.lua:1: " + std::string(limit - 9, 'x') +
            "\n... (cut: " + std::to_string((1 << 20) + 9 + traceback.size()) + " bytes in all)"},
+      {"a->b", stateCut + traceback, "a->b", stateCut + traceback},
+      {"a->b", stateCut + longTraceback, "a->b",
+       (stateCut + longTraceback).substr(0, limit) + "\n... (cut: " +
+           std::to_string(prefix.size() + huge + longTraceback.size()) + " bytes in all)"},
       {std::string(1 << 20, 'f'), "e", std::string(ScriptErrorLog::kMaxFileBytes, 'f') + "...",
        "e"},
   };
+  ASSERT_GT(deep.size(), 512u);
   for (const auto& row : cases) {
     std::ostringstream out;
     ScriptErrorLog log(out);
-    log.Report(row.file, row.error, 0.0);
-    log.Report(row.file, row.error, 0.1);
-    ASSERT_LT(out.str().size(), 1024u) << row.error.size();
+    log.Report("a->b", row.file, row.error, 0.0);
+    log.Report("a->b", row.file, row.error, 0.1);
+    ASSERT_LT(out.str().size(), limit + 1024) << row.error.size();
     EXPECT_EQ(out.str(), Report(row.printedFile, row.printedError)) << row.error.size();
     out.str("");
     log.Forget();
-    EXPECT_EQ(out.str(),
-              Report(row.printedFile, "repeated 1 more time since its report: " +
-                                          row.printedError.substr(0, row.printedError.find('\n'))))
+    const std::size_t quoted =
+        std::min(row.printedError.find('\n'), ScriptErrorLog::kMaxQuotedBytes);
+    EXPECT_EQ(out.str(), Report(row.printedFile, "repeated 1 more time since its report: " +
+                                                     row.printedError.substr(0, quoted)))
         << "the cut report is the one remembered";
   }
 }
 
-// A script failing with a new text every frame: a few reports a second are printed, the rest
-// counted on a line every few seconds; another script's first error still comes through.
-TEST(ScriptErrorLogTest, AFloodOfNewErrorsIsCountedNotPrinted) {
+// A script failing with a new message text every time (the handler's argument changes): its
+// rate is kept by the script, so a few reports a second are printed and the rest counted on a
+// line every few seconds that names the script; another script's first error comes through.
+TEST(ScriptErrorLogTest, AFloodOfNewMessageTextsIsCountedByItsScript) {
   std::ostringstream out;
   ScriptErrorLog log(out);
-  const auto error = [](int frame) { return "menu.lua:2: " + std::to_string(frame) + "\n..."; };
-  // Sixty frames a second for ten seconds.
-  for (int frame = 0; frame < 600; ++frame) {
-    const double now = frame / 60.0;
+  const std::string boom = ErrorWithTraceback("Boom" + std::string(600, '!'), 3);
+  const auto file = [](int call) { return "menu->flood->Boom " + std::to_string(call); };
+  // 2000 calls in the first second.
+  for (int call = 0; call < 2000; ++call) {
+    const double now = call / 2000.0;
     log.PrintDueCounts(now);
-    log.Report("menu->flood", error(frame), now);
-    if (frame == 30) log.Report("hero->move", "move.lua:3: once", now);
+    log.Report("menu->flood", file(call), boom, now);
+    if (call == 30) log.Report("hero->move", "hero->move", "move.lua:3: once", now);
   }
-  std::string expected;
-  for (int second = 0; second < 10; ++second) {
-    for (int frame = second * 60; frame < second * 60 + 3; ++frame) {
-      expected += Report("menu->flood", error(frame));
-    }
-    if (second == 0) expected += Report("hero->move", "move.lua:3: once");
-    // The count comes five seconds after the first one left out (frame 3): 57 a second.
-    if (second == 5) {
-      expected += Report("menu->flood",
-                         "285 more new errors left out (at most 3 a second are printed), the "
-                         "last: menu.lua:2: 299");
-    }
-  }
-  EXPECT_EQ(out.str(), expected);
+  log.PrintDueCounts(6.0);
+  EXPECT_EQ(
+      out.str(),
+      Report(file(0), boom) + Report(file(1), boom) + Report(file(2), boom) +
+          Report("hero->move", "move.lua:3: once") +
+          Report("menu->flood",
+                 "1997 more new errors left out (at most 3 a second are printed "
+                 "for one script), the last: " +
+                     boom.substr(0, std::min(boom.find('\n'), ScriptErrorLog::kMaxQuotedBytes))));
 }
 
-// Many scripts failing at once: no more than the limit for all of them a second.
-TEST(ScriptErrorLogTest, NewErrorsOfAllScriptsTogetherAreBounded) {
-  std::ostringstream out;
-  ScriptErrorLog log(out);
-  for (int script = 0; script < 50; ++script) {
-    log.Report("entity" + std::to_string(script) + "->main", "bad", 0.0);
+// Floods kept up for half a minute at sixty updates a second print a bounded amount, and each
+// names its source with a count.
+TEST(ScriptErrorLogTest, FloodsKeptUpPrintLittleAndNameTheirSource) {
+  const std::string boom = ErrorWithTraceback("Boom" + std::string(600, '!'), 3);
+  const struct {
+    const char* name;
+    int sources;  // the calls of an update go round this many scripts
+    const char* named;
+  } floods[] = {
+      {"one script, a new message text each call", 1, "IN FILE: menu->flood0\nERROR: "},
+      {"300 scripts, more than are remembered", 300, " and others\nERROR: "},
+  };
+  for (const auto& flood : floods) {
+    std::ostringstream out;
+    ScriptErrorLog log(out);
+    int call = 0;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+      const double now = frame / 60.0;
+      log.PrintDueCounts(now);
+      for (int i = 0; i < 50; ++i, ++call) {
+        const std::string source = "menu->flood" + std::to_string(call % flood.sources);
+        log.Report(source, source + "->Boom " + std::to_string(call), boom, now);
+      }
+    }
+    EXPECT_LT(out.str().size(), 3u << 20) << flood.name;
+    EXPECT_THAT(out.str(), HasSubstr(flood.named)) << flood.name;
+    EXPECT_THAT(out.str(), HasSubstr(" new errors left out")) << flood.name;
   }
-  log.Report("entity0->main", "bad", 0.5);  // a repeat: counted as ever
-  const std::string printed = out.str();
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'),
-            3 * ScriptErrorLog::kNewReportsPerSecondInAll);
-  out.str("");
-  log.Report("late->main", "bad", 1.0);
-  EXPECT_EQ(out.str(), Report("late->main", "bad")) << "a new second, a new allowance";
-  out.str("");
-  log.Forget();
-  EXPECT_THAT(out.str(), HasSubstr("IN FILE: entity10->main\nERROR: 1 more new error left out "
-                                   "(at most 3 a second are printed), the last: bad\n"));
-  EXPECT_THAT(out.str(), HasSubstr("IN FILE: entity0->main\nERROR: repeated 1 more time"));
+}
+
+// The line counting what was left out says which cap left it out.
+TEST(ScriptErrorLogTest, TheLeftOutLineNamesTheCap) {
+  struct Call {
+    std::string source;
+    double at;
+  };
+  const auto many = [](int count, double at) {
+    std::vector<Call> calls;
+    for (int i = 0; i < count; ++i) calls.push_back({"entity" + std::to_string(i) + "->main", at});
+    return calls;
+  };
+  std::vector<Call> both = {
+      {"hero->move", 0.0}, {"hero->move", 0.0}, {"hero->move", 0.0}, {"hero->move", 0.0}};
+  for (const Call& call : many(10, 1.0)) both.push_back(call);
+  both.push_back({"hero->move", 1.0});
+  const struct {
+    const char* name;
+    std::vector<Call> calls;
+    std::string line;
+  } cases[] = {
+      {"one script over its own cap",
+       {{"hero->move", 0.0}, {"hero->move", 0.0}, {"hero->move", 0.0}, {"hero->move", 0.1}},
+       "IN FILE: hero->move\nERROR: 1 more new error left out (at most 3 a second are printed for "
+       "one script), the last: bad"},
+      {"many scripts over the cap of all",
+       [&] {
+         std::vector<Call> calls = many(10, 0.0);
+         calls.push_back({"hero->move", 0.0});
+         return calls;
+       }(),
+       "IN FILE: hero->move\nERROR: 1 more new error left out (at most 10 a second are printed "
+       "for all scripts), the last: bad"},
+      {"both, in two seconds", both,
+       "IN FILE: hero->move\nERROR: 2 more new errors left out (at most 3 a second are printed "
+       "for one script, 10 for all scripts), the last: bad"},
+  };
+  for (const auto& row : cases) {
+    std::ostringstream out;
+    ScriptErrorLog log(out);
+    int call = 0;
+    for (const Call& c : row.calls)
+      log.Report(c.source, c.source, "bad " + std::to_string(call++), c.at);
+    out.str("");
+    log.PrintDueCounts(10.0);
+    EXPECT_THAT(out.str(), HasSubstr(row.line)) << row.name;
+    EXPECT_EQ(Reports(out.str()), 1) << row.name;
+  }
+}
+
+// Past the reports or the sources remembered, all of them are forgotten, and what they had
+// waiting is summed on one line; so is what waits when a scene ends.
+TEST(ScriptErrorLogTest, ForgettingPrintsOneLine) {
+  const struct {
+    const char* name;
+    std::function<void(ScriptErrorLog&)> flood;
+    long printed;  // whole reports
+    std::string forgotten;
+    std::string atForget;
+  } cases[] = {
+      {"300 sources with a report left out each",
+       [](ScriptErrorLog& log) {
+         for (int i = 0; i < ScriptErrorLog::kNewReportsPerSecondInAll; ++i) {
+           const std::string filler = "filler" + std::to_string(i);
+           log.Report(filler, filler, "bad", 0.0);
+         }
+         for (int i = 0; i < 300; ++i) {
+           const std::string source = "s" + std::to_string(i);
+           log.Report(source, source + "->Boom", "bad " + std::to_string(i), 0.0);
+         }
+       },
+       ScriptErrorLog::kNewReportsPerSecondInAll,
+       "IN FILE: s0 and others\nERROR: 246 more errors not printed one by one (246 new errors "
+       "left out), the most from s0: 1\n",
+       "IN FILE: s246 and others\nERROR: 54 more errors not printed one by one (54 new errors "
+       "left out), the most from s246: 1\n"},
+      {"300 reports repeated once each",
+       [](ScriptErrorLog& log) {
+         for (int i = 0; i < 300; ++i) {
+           const std::string error = "bad value " + std::to_string(i);
+           log.Report("hero->move", "hero->move", error, i * 0.5);
+           log.Report("hero->move", "hero->move", error, i * 0.5 + 0.1);
+         }
+       },
+       300, "IN FILE: hero->move\nERROR: 256 more errors not printed one by one (256 repeats)\n",
+       "IN FILE: hero->move\nERROR: 44 more errors not printed one by one (44 repeats)\n"},
+  };
+  for (const auto& row : cases) {
+    std::ostringstream out;
+    ScriptErrorLog log(out);
+    row.flood(log);
+    EXPECT_EQ(Reports(out.str()), row.printed + 1) << row.name;
+    EXPECT_THAT(out.str(), HasSubstr(row.forgotten)) << row.name;
+    out.str("");
+    log.Forget();
+    EXPECT_EQ(out.str(), "[**LUA ERROR**]\n" + row.atForget) << row.name;
+  }
 }
 
 }  // namespace

@@ -100,14 +100,18 @@ std::string WaitForOutput(pid_t game, const std::filesystem::path& root, const s
   return output;
 }
 
-// Sends one TERM to the running game and checks that it closes through its normal shutdown:
-// status 0 and the settings saved again.
-void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root) {
+// Sends one TERM to the running game and checks that it closes through its normal shutdown
+// within `seconds`: status 0 and the settings saved again.
+void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root,
+                                          int seconds = 60) {
   const std::filesystem::path settings = root / "home/data/Corvane/Kelvaris/settings.json";
   std::filesystem::remove(settings);
   kill(game, SIGTERM);
-  const int status = WaitForExit(game, 60);
-  if (status == -1) return GiveUp(game, root, "the game did not close after SIGTERM");
+  const int status = WaitForExit(game, seconds);
+  if (status == -1) {
+    return GiveUp(game, root,
+                  "the game did not close within " + std::to_string(seconds) + " s of SIGTERM");
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
                                                              << ReadFile(root / "err.txt");
   EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
@@ -233,6 +237,15 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
   }
 }
 
+// The start of a director that makes two distinct equal strings of 32 MiB, `a` and `b`, over
+// its first 50 updates, doubling one of them in each (a short call, however busy the machine),
+// and returns from those; the rest of its update follows, from its third line on.
+constexpr const char* kDirectorMakingTwoLongStrings =
+    "local a, b, doublings = 'x', 'x', 0\n"
+    "return { update = function(dt)\n"
+    "  if doublings < 50 then doublings = doublings + 1 "
+    "if doublings % 2 == 0 then a = a .. a else b = b .. b end return end\n";
+
 // A director whose update compares two distinct equal strings of 32 MiB in a loop, once it has
 // made them over its first updates (each a short call, however busy the machine): each
 // instruction takes milliseconds, so the count hook comes seconds apart, and the request, heard
@@ -242,12 +255,10 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
 TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGame) {
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
   testing_support::TempFolder root;
-  CopyGame(root.path,
-           "local a, b, doublings = 'x', 'x', 0\n"
-           "return { update = function(dt)\n"
-           "  if doublings < 25 then doublings = doublings + 1 a = a .. a b = b .. b return end\n"
-           "  print('comparing') local same = true\n"
-           "  while same do same = a == b end end }\n");
+  CopyGame(root.path, (std::string(kDirectorMakingTwoLongStrings) +
+                       "  print('comparing') local same = true\n"
+                       "  while same do same = a == b end end }\n")
+                          .c_str());
   const pid_t game = StartGame(root.path);
   ASSERT_GT(game, 0);
   if (WaitForOutput(game, root.path, "comparing").find("comparing") == std::string::npos)

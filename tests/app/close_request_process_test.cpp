@@ -2,7 +2,8 @@
 // (SIGINT) closes it through the normal shutdown even while a script's `update` never returns;
 // a game stuck where no script budget reaches still ends at the close deadline, with a line;
 // a session manager's TERM sent twice is one request, so the settings are still saved; and a
-// script looping on library work is stopped, the game goes on to the menu and a TERM closes it.
+// script looping on library work is stopped, the game goes on to the menu and a TERM closes it;
+// a stopped call's message handler does not run, so a TERM during it closes the game promptly.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -266,6 +267,29 @@ TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGam
   TermClosesTheGameAndSavesItsSettings(game, root.path);
   EXPECT_THAT(ReadFile(root.path / "out.txt"),
               HasSubstr("\"]:5: the script was stopped: the game is closing"));
+}
+
+// A director whose update loops inside an xpcall whose message handler then compares the two
+// strings of 32 MiB ten thousand times: tens of seconds of work even on a fast machine, in
+// instructions of milliseconds, well within the instruction budget. The loop is stopped within
+// the call's budget, and once a call is stopped none of its script runs again, the handler
+// included: a TERM a while after the update began (the loop, or the handler it would have led
+// to, under way by then however fast or slow the machine) closes the game through its normal
+// shutdown within three seconds.
+TEST(CloseRequestProcessTest, AStoppedCallRunsNoMessageHandlerAndATermClosesTheGame) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  testing_support::TempFolder root;
+  CopyGame(root.path, (std::string(kDirectorMakingTwoLongStrings) +
+                       "  print('calling')\n"
+                       "  xpcall(function() while true do end end,\n"
+                       "    function(m) for i = 1, 10000 do local _ = (a == b) end end) end }\n")
+                          .c_str());
+  const pid_t game = StartGame(root.path);
+  ASSERT_GT(game, 0);
+  if (WaitForOutput(game, root.path, "calling").find("calling") == std::string::npos)
+    return GiveUp(game, root.path, "the director never made its call");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  TermClosesTheGameAndSavesItsSettings(game, root.path, 3);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // (SIGINT) closes it through the normal shutdown even while a script's `update` never returns;
 // a game stuck where no script budget reaches still ends at the close deadline, with a line;
 // a session manager's TERM sent twice is one request, so the settings are still saved; and a
-// script looping on library work is stopped, the game goes on to the menu and a TERM closes it.
+// script looping on library work is stopped, the game goes on to the menu and a TERM closes it;
+// a stopped call's message handler does not run, so a TERM during it closes the game promptly.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -100,14 +101,18 @@ std::string WaitForOutput(pid_t game, const std::filesystem::path& root, const s
   return output;
 }
 
-// Sends one TERM to the running game and checks that it closes through its normal shutdown:
-// status 0 and the settings saved again.
-void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root) {
+// Sends one TERM to the running game and checks that it closes through its normal shutdown
+// within `seconds`: status 0 and the settings saved again.
+void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root,
+                                          int seconds = 60) {
   const std::filesystem::path settings = root / "home/data/Corvane/Kelvaris/settings.json";
   std::filesystem::remove(settings);
   kill(game, SIGTERM);
-  const int status = WaitForExit(game, 60);
-  if (status == -1) return GiveUp(game, root, "the game did not close after SIGTERM");
+  const int status = WaitForExit(game, seconds);
+  if (status == -1) {
+    return GiveUp(game, root,
+                  "the game did not close within " + std::to_string(seconds) + " s of SIGTERM");
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
                                                              << ReadFile(root / "err.txt");
   EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
@@ -233,6 +238,15 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
   }
 }
 
+// The start of a director that makes two distinct equal strings of 32 MiB, `a` and `b`, over
+// its first 50 updates, doubling one of them in each (a short call, however busy the machine),
+// and returns from those; the rest of its update follows, from its third line on.
+constexpr const char* kDirectorMakingTwoLongStrings =
+    "local a, b, doublings = 'x', 'x', 0\n"
+    "return { update = function(dt)\n"
+    "  if doublings < 50 then doublings = doublings + 1 "
+    "if doublings % 2 == 0 then a = a .. a else b = b .. b end return end\n";
+
 // A director whose update compares two distinct equal strings of 32 MiB in a loop, once it has
 // made them over its first updates (each a short call, however busy the machine): each
 // instruction takes milliseconds, so the count hook comes seconds apart, and the request, heard
@@ -242,12 +256,10 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
 TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGame) {
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
   testing_support::TempFolder root;
-  CopyGame(root.path,
-           "local a, b, doublings = 'x', 'x', 0\n"
-           "return { update = function(dt)\n"
-           "  if doublings < 25 then doublings = doublings + 1 a = a .. a b = b .. b return end\n"
-           "  print('comparing') local same = true\n"
-           "  while same do same = a == b end end }\n");
+  CopyGame(root.path, (std::string(kDirectorMakingTwoLongStrings) +
+                       "  print('comparing') local same = true\n"
+                       "  while same do same = a == b end end }\n")
+                          .c_str());
   const pid_t game = StartGame(root.path);
   ASSERT_GT(game, 0);
   if (WaitForOutput(game, root.path, "comparing").find("comparing") == std::string::npos)
@@ -255,6 +267,29 @@ TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGam
   TermClosesTheGameAndSavesItsSettings(game, root.path);
   EXPECT_THAT(ReadFile(root.path / "out.txt"),
               HasSubstr("\"]:5: the script was stopped: the game is closing"));
+}
+
+// A director whose update loops inside an xpcall whose message handler then compares the two
+// strings of 32 MiB ten thousand times: tens of seconds of work even on a fast machine, in
+// instructions of milliseconds, well within the instruction budget. The loop is stopped within
+// the call's budget, and once a call is stopped none of its script runs again, the handler
+// included: a TERM a while after the update began (the loop, or the handler it would have led
+// to, under way by then however fast or slow the machine) closes the game through its normal
+// shutdown within three seconds.
+TEST(CloseRequestProcessTest, AStoppedCallRunsNoMessageHandlerAndATermClosesTheGame) {
+  ASSERT_TRUE(testing_support::UsePrivateDisplay());
+  testing_support::TempFolder root;
+  CopyGame(root.path, (std::string(kDirectorMakingTwoLongStrings) +
+                       "  print('calling')\n"
+                       "  xpcall(function() while true do end end,\n"
+                       "    function(m) for i = 1, 10000 do local _ = (a == b) end end) end }\n")
+                          .c_str());
+  const pid_t game = StartGame(root.path);
+  ASSERT_GT(game, 0);
+  if (WaitForOutput(game, root.path, "calling").find("calling") == std::string::npos)
+    return GiveUp(game, root.path, "the director never made its call");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  TermClosesTheGameAndSavesItsSettings(game, root.path, 3);
 }
 
 }  // namespace

@@ -274,8 +274,14 @@ TEST(ScriptErrorLogTest, ForgettingPrintsOneLine) {
            log.Report(filler, filler, "bad", 0.0);
          }
          for (int i = 0; i < 300; ++i) {
-           const std::string source = "s" + std::to_string(i);
-           log.Report(source, source + "->Boom", "bad " + std::to_string(i), 0.0);
+           // Each text built by appending: the release build's optimiser misreads
+           // `"literal" + std::to_string(i)` as an overlapping copy.
+           const std::string number = std::to_string(i);
+           std::string source = "s";
+           source += number;
+           std::string error = "bad ";
+           error += number;
+           log.Report(source, source + "->Boom", error, 0.0);
          }
        },
        ScriptErrorLog::kNewReportsPerSecondInAll,

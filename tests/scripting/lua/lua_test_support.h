@@ -1,6 +1,7 @@
 #pragma once
 // Running small Lua snippets against a lua::State in tests.
 
+#include <gtest/gtest.h>
 #include <lua.h>
 
 #include <string>
@@ -8,6 +9,14 @@
 #include "scripting/lua/state.h"
 
 namespace lua_test {
+
+// Runs `source` in the globals: success, or a failure that shows the chunk's error, so that
+// `ASSERT_TRUE(Runs(lua, setup))` says why a setup failed instead of only "false".
+inline ::testing::AssertionResult Runs(lua::State& lua, const std::string& source) {
+  const lua::ChunkOutcome outcome = lua.RunChunk(source);
+  if (outcome.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the chunk failed: " << outcome.error;
+}
 
 // Runs `source` in the globals and returns its first result as text: strings as they are,
 // numbers in Lua's text form ("3", "1.5"), nil as "nil", booleans as "true"/"false"; a failed

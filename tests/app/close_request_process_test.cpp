@@ -202,38 +202,53 @@ TEST(CloseRequestProcessTest, ASecondTermWithinASecondIsTheSameRequest) {
   EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
 }
 
-// A director whose first update loops on library work: each call does its work inside C, a few
+// A director that makes its data over its first updates (each a short call, however busy the
+// machine), then loops on library work in one update: each call does its work inside C, a few
 // instructions between two checks of the budget, so without charging that work the game froze
-// for good and a TERM ended it only at the close deadline. The loop is stopped within the
-// first update's budget, on its line; the splash still moves on to the menu; and one TERM then
-// closes the game through its normal shutdown.
+// for good and a TERM ended it only at the close deadline. The loop is stopped within its
+// update's budget, on its line; the splash still moves on to the menu a second later; and one
+// TERM then closes the game through its normal shutdown.
 TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndCloses) {
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
-  const char* loops[] = {
-      "local t = {} for i = 1, 1e6 do t[i] = (i * 7919) % 1000003 end\n"
-      "    while true do table.sort(t) end",
-      "local s = string.rep('x', 1 << 20) for i = 1, 4 do s = s .. s end\n"
-      "    while true do s:upper() end",
+  const struct {
+    const char* made;  // true once the data is whole
+    const char* make;  // one short piece of it
+    const char* loop;
+  } loops[] = {
+      {"#t >= 1e6", "for i = #t + 1, #t + 1e5 do t[i] = (i * 7919) % 1000003 end",
+       "while true do table.sort(t) end"},
+      {"#s >= 16 << 20", "s = #s == 0 and string.rep('x', 1 << 20) or s .. s",
+       "while true do s:upper() end"},
   };
-  for (const char* loop : loops) {
-    SCOPED_TRACE(loop);
+  for (const auto& row : loops) {
+    SCOPED_TRACE(row.loop);
     testing_support::TempFolder root;
     CopyGame(root.path,
              (std::string("local timer = nil\n"
                           "local looped = false\n"
+                          "local t, s = {}, ''\n"
                           "return { init = function(id) timer = Utilities.Timer(1) end,\n"
                           "  update = function(dt)\n"
-                          "    if timer.Tick(dt) then SendMessage('scene main_menu_scene') end\n"
-                          "    if looped then return end looped = true\n    ") +
-              loop + " end }\n")
+                          "    if looped then\n"
+                          "      if timer.Tick(dt) then SendMessage('scene main_menu_scene') end\n"
+                          "      return\n"
+                          "    end\n"
+                          "    if not (") +
+              row.made + ") then " + row.make + " return end\n    looped = true\n    " + row.loop +
+              " end }\n")
                  .c_str());
     const pid_t game = StartGame(root.path);
     ASSERT_GT(game, 0);
     const std::string output = WaitForOutput(game, root.path, "main_menu_scene.json'");
     if (output.find("main_menu_scene.json'") == std::string::npos)
       return GiveUp(game, root.path, "the game did not reach the menu");
-    EXPECT_THAT(output, HasSubstr("\"]:8: the script was stopped after 10000000 instructions in "
-                                  "one call"));
+    EXPECT_THAT(output, HasSubstr("\"]:12: the script was stopped after 10000000 instructions "
+                                  "in one call"));
+    // The TERM comes once the menu is drawn (its text's material loaded): the scene's load goes
+    // on for seconds after its push on a busy machine, and the close would wait for it.
+    const std::string drawn = "Materials/UIMaterial.json";
+    if (WaitForOutput(game, root.path, drawn).find(drawn) == std::string::npos)
+      return GiveUp(game, root.path, "the menu was never drawn");
     TermClosesTheGameAndSavesItsSettings(game, root.path);
   }
 }

@@ -110,15 +110,20 @@ class GameProcess {
 
   // Waits up to `limit` for the window to show; false if the game ended or never showed it.
   bool WaitForWindow(const std::string& display, std::chrono::seconds limit) {
-    for (auto waited = 0ms; waited < limit; waited += 200ms) {
-      if (GameWindowShown(display)) return true;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        ended = true;
-        return false;
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    return false;
+    return WaitWhileRunning([&display] { return GameWindowShown(display); }, limit);
+  }
+
+  // Waits up to `limit` for the game's main loop to run: its first update pushes the first
+  // scene and flushes the output. Start-up goes on after the window shows, for seconds on a
+  // busy machine, and a request that comes meanwhile waits for the main loop to take it.
+  bool WaitForMainLoop(std::chrono::seconds limit) {
+    return WaitWhileRunning(
+        [this] {
+          return Output().find(
+                     "SceneSystem : Pushed scene from path "
+                     "'./GAME/Scenes/splash_scene.json'") != std::string::npos;
+        },
+        limit);
   }
 
   // Waits up to `limit` for the game to end; false if it still runs.
@@ -148,6 +153,22 @@ class GameProcess {
   pid_t pid = 0;
   int status = 0;
   bool ended = false;
+
+ private:
+  // Polls `holds` every 200 ms for up to `limit`; false if the game ended first or it never
+  // held.
+  template <typename Condition>
+  bool WaitWhileRunning(const Condition& holds, std::chrono::seconds limit) {
+    for (auto waited = 0ms; waited < limit; waited += 200ms) {
+      if (holds()) return true;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        return false;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
+  }
 };
 
 // Start-up fails once the window, the render context and every system exist (the game is built
@@ -202,7 +223,7 @@ TEST(GameExit, AMenuStyleSheetThatNeverEndsIsRefusedAndTheGameClosesNormally) {
 
   GameProcess game(data.path, display.name);
   ASSERT_TRUE(game.WaitForWindow(display.name, 60s)) << game.Output();
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(game.WaitForMainLoop(60s)) << game.Output();
   kill(game.pid, SIGTERM);
   ASSERT_TRUE(game.WaitForEnd(60s));
   EXPECT_TRUE(game.EndedNormally()) << game.status << "\n" << game.Output();
@@ -223,7 +244,7 @@ TEST(GameExit, TheDisplayGoingAwayClosesTheGameInTheNormalOrder) {
   const std::string name = display->name;
   GameProcess game(KELVARIS_SOURCE_DIR, name);
   ASSERT_TRUE(game.WaitForWindow(name, 60s)) << game.Output();
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(game.WaitForMainLoop(60s)) << game.Output();
   std::filesystem::remove(game.home.path / "data/Corvane/Kelvaris/settings.json");
   display.reset();
   ASSERT_TRUE(game.WaitForEnd(60s));

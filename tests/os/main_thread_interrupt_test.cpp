@@ -60,10 +60,11 @@ TEST_F(MainThreadInterrupt, ATimerRunsTheActionOnTheMainThreadOnceWhenItExpires)
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(interrupts.load(), 1) << "a one-shot timer";
 
-  // Disarmed before it expires, it never runs the action; armed again, it does.
-  timer.Arm(200ms);
+  // Disarmed before it expires, it never runs the action; armed again, it does. The delay is
+  // far longer than the thread may wait for the core between the two calls on a busy machine.
+  timer.Arm(1s);
   timer.Disarm();
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(interrupts.load(), 1);
   timer.Arm(1ms);
   EXPECT_TRUE(WaitForInterrupts(2, 10s));

@@ -32,6 +32,7 @@
 
 namespace {
 
+using lua_test::Runs;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing_support::RecordingReceiver;
@@ -245,7 +246,7 @@ TEST_F(LuaApiTest, LocalMessagesReachEntityScriptsAtOnceOrLater) {
   Eval("SetState(1.2, 'Idle')");  // an entity without scripts yet gets a record
   EXPECT_EQ(scripts->entityScripts.at(1).currentState, "Idle");
   // A negative id, or an entity that is not alive: nothing.
-  ASSERT_TRUE(scripts->lua.RunChunk("SetState(-1, 'Idle') SetState(9, 'Idle')").ok());
+  ASSERT_TRUE(Runs(scripts->lua, "SetState(-1, 'Idle') SetState(9, 'Idle')"));
   EXPECT_EQ(scripts->entityScripts.size(), 2u);
 }
 
@@ -320,7 +321,7 @@ TEST_F(LuaApiTest, MatricesRotateMultiplyAndSnap) {
   writable._modifierMatrix[0][1] = 0.51f;
   writable._modifierMatrix[2][0] = -0.7f;
   writable._modifierMatrix[3][0] = 0.7f;  // fourth column: left alone
-  ASSERT_TRUE(scripts->lua.RunChunk("NormalizeEigenvalues(GetTransform(0)._modifierMatrix)").ok());
+  ASSERT_TRUE(Runs(scripts->lua, "NormalizeEigenvalues(GetTransform(0)._modifierMatrix)"));
   glm::mat4 expected(0.0f);
   expected[0][1] = 1.0f;
   expected[2][0] = -1.0f;
@@ -364,7 +365,7 @@ TEST_F(LuaApiTest, TextsTheEngineKeepsForAScriptAreCut) {
   };
   scripts->SetLinks(links);
   Add<TTF>(player);
-  ASSERT_TRUE(scripts->lua.RunChunk("long = string.rep('n', 1 << 20)").ok());
+  ASSERT_TRUE(Runs(scripts->lua, "long = string.rep('n', 1 << 20)"));
 
   const struct {
     const char* call;
@@ -385,7 +386,7 @@ TEST_F(LuaApiTest, TextsTheEngineKeepsForAScriptAreCut) {
        kMaxScriptTtfTextBytes},
   };
   for (const auto& row : cases) {
-    ASSERT_TRUE(scripts->lua.RunChunk(row.call).ok()) << row.call;
+    ASSERT_TRUE(Runs(scripts->lua, row.call)) << row.call;
     EXPECT_EQ(row.kept(), std::string(row.bytes, 'n')) << row.call;
   }
   EXPECT_EQ(Eval("(function() GetTTF(0)._text = 'Score: 12' return GetTTF(0)._text end)()"),

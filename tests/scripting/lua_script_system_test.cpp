@@ -700,10 +700,11 @@ TEST(GameScriptLimitsTest, NoScriptCodeOfAStoppedCallRuns) {
 
 // The time bound in the script system: a script stopped for time is not called again in the
 // scene (its update, its message functions), with one line; the others go on; the next scene
-// calls it again.
+// calls it again. Every call of the fixture has the time bound, the scripts' loads and trivial
+// updates included: it is far above what those take, even waiting for a core on a busy machine.
 class ScriptTimeTest : public testing_support::ScriptSystemFixture {
  protected:
-  ScriptTimeTest() { limits.timePerCall = std::chrono::milliseconds(100); }
+  ScriptTimeTest() { limits.timePerCall = std::chrono::milliseconds(500); }
 };
 
 TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
@@ -723,7 +724,7 @@ TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
   Step();
   const std::string stopped = Step();
   EXPECT_THAT(stopped, HasSubstr("IN FILE: slow->main\nERROR: "));
-  EXPECT_THAT(stopped, HasSubstr("]:3: the script was stopped after running for 100 ms in one "
+  EXPECT_THAT(stopped, HasSubstr("]:3: the script was stopped after running for 500 ms in one "
                                  "call, the most a call may run"));
   EXPECT_THAT(stopped, HasSubstr("IN FILE: slow->main\nERROR: the script ran for the longest "
                                  "time a call may run: it is not called again until the next "
@@ -756,7 +757,7 @@ TEST_F(ScriptTimeTest, AFieldReadThroughAnIndexFunctionIsABoundedCall) {
   Spawn("lazy", {"main lazy.lua"});
   const std::string loaded = Step();
   EXPECT_THAT(loaded, HasSubstr("IN FILE: lazy->main\nERROR: "));
-  EXPECT_THAT(loaded, HasSubstr("]:2: the script was stopped after running for 100 ms in one "
+  EXPECT_THAT(loaded, HasSubstr("]:2: the script was stopped after running for 500 ms in one "
                                 "call, the most a call may run"));
   EXPECT_THAT(loaded, HasSubstr("IN FILE: lazy->main\nERROR: the script ran for the longest "
                                 "time a call may run"));

@@ -14,6 +14,7 @@
 
 namespace {
 
+using lua_test::Runs;
 using ::testing::ElementsAre;
 using testing_support::RecordingReceiver;
 
@@ -44,12 +45,11 @@ class LuaTilemapApiTest : public testing_support::RenderTestScene {
     const int probe = CreateEntity("probe");
     Add<Transform>(probe);
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(scripts->lua
-                    .RunChunk("function At(x, z) local p = GetTransform(" + std::to_string(probe) +
-                              ")._position; p.x = x; p.y = 0; p.z = z; return p end\n"
-                              "function List(t) return table.concat(t, ',') end\n"
-                              "function XYZ(v) return v.x .. ',' .. v.y .. ',' .. v.z end")
-                    .ok());
+    EXPECT_TRUE(
+        Runs(scripts->lua, "function At(x, z) local p = GetTransform(" + std::to_string(probe) +
+                               ")._position; p.x = x; p.y = 0; p.z = z; return p end\n"
+                               "function List(t) return table.concat(t, ',') end\n"
+                               "function XYZ(v) return v.x .. ',' .. v.y .. ',' .. v.z end"));
     decs->AddChild(&everyLevel);
   }
 
@@ -129,7 +129,7 @@ TEST_F(LuaTilemapApiTest, OddTileWidthsTruncateOnlyWhenTurningAnIndexIntoAPositi
 }
 
 TEST_F(LuaTilemapApiTest, EditsAnnounceEachLayerAndStoreTheModelDigit) {
-  ASSERT_TRUE(scripts->lua.RunChunk("SetTilemapModelAtIndex(23, 3, 2)").ok());
+  ASSERT_TRUE(Runs(scripts->lua, "SetTilemapModelAtIndex(23, 3, 2)"));
   EXPECT_THAT(
       log, ElementsAre("0:tilemap_layer_1_modified 23 2 53", "0:tilemap_layer_2_modified 23 2 55"));
   EXPECT_EQ(Map().layer1[23], '2');
@@ -137,17 +137,16 @@ TEST_F(LuaTilemapApiTest, EditsAnnounceEachLayerAndStoreTheModelDigit) {
 
   // The value is a signed 8-bit number.
   log.clear();
-  ASSERT_TRUE(scripts->lua.RunChunk("SetTilemapModelAtIndex(5, 1, 200)").ok());
+  ASSERT_TRUE(Runs(scripts->lua, "SetTilemapModelAtIndex(5, 1, 200)"));
   EXPECT_THAT(log, ElementsAre("0:tilemap_layer_1_modified 5 -56 49"));
   EXPECT_EQ(static_cast<unsigned char>(Map().layer1[5]), 248);
 
   // By position, the text names the model digit.
   log.clear();
-  ASSERT_TRUE(scripts->lua
-                  .RunChunk("SetTilemapModelAtWorldPosition(At(-3, -1), 2, '3')\n"
-                            "SetTilemapModelAtWorldPosition(At(-5, -1), 1, '')\n"
-                            "SetTilemapModelAtWorldPosition(At(-7, -1), 1, 4)")
-                  .ok());
+  ASSERT_TRUE(Runs(scripts->lua,
+                   "SetTilemapModelAtWorldPosition(At(-3, -1), 2, '3')\n"
+                   "SetTilemapModelAtWorldPosition(At(-5, -1), 1, '')\n"
+                   "SetTilemapModelAtWorldPosition(At(-7, -1), 1, 4)"));
   EXPECT_THAT(
       log, ElementsAre("0:tilemap_layer_2_modified 23 3 50", "0:tilemap_layer_1_modified 22 0 49",
                        "0:tilemap_layer_1_modified 21 4 49"));
@@ -158,13 +157,12 @@ TEST_F(LuaTilemapApiTest, EditsAnnounceEachLayerAndStoreTheModelDigit) {
   // Other layers, indices off the map and positions off the map change nothing.
   log.clear();
   const std::vector<char> before = Map().layer1;
-  ASSERT_TRUE(scripts->lua
-                  .RunChunk("SetTilemapModelAtIndex(23, 4, 1)\n"
-                            "SetTilemapModelAtIndex(23, -1, 1)\n"
-                            "SetTilemapModelAtIndex(60, 1, 1)\n"
-                            "SetTilemapModelAtIndex(-1, 3, 1)\n"
-                            "SetTilemapModelAtWorldPosition(At(-30, -1), 3, '1')")
-                  .ok());
+  ASSERT_TRUE(Runs(scripts->lua,
+                   "SetTilemapModelAtIndex(23, 4, 1)\n"
+                   "SetTilemapModelAtIndex(23, -1, 1)\n"
+                   "SetTilemapModelAtIndex(60, 1, 1)\n"
+                   "SetTilemapModelAtIndex(-1, 3, 1)\n"
+                   "SetTilemapModelAtWorldPosition(At(-30, -1), 3, '1')"));
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(Map().layer1, before);
 }
@@ -203,7 +201,7 @@ TEST_F(LuaTilemapApiTest, WithoutAUsableMapEveryAnswerIsTheOffMapOne) {
   EXPECT_EQ(Eval(kAnswers), offMap);
   EXPECT_EQ(Eval("XYZ(TileIndexToWorldPos(5)) .. ' ' .. GetMaxTilemapIndex()"), "0.0,0.0,0.0 -1");
   EXPECT_EQ(Eval("GetTilemapGroupHeight(4)"), "0.0");  // no map, no scale
-  ASSERT_TRUE(scripts->lua.RunChunk("SetTilemapModelAtIndex(0, 3, 1)").ok());
+  ASSERT_TRUE(Runs(scripts->lua, "SetTilemapModelAtIndex(0, 3, 1)"));
   EXPECT_TRUE(log.empty());
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using lua_test::Eval;
+using lua_test::Runs;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -112,7 +113,7 @@ TEST_F(LuaFunctionTest, VectorsAndFieldsBecomeNewTables) {
 TEST_F(LuaFunctionTest, OutOfRangeArgumentsSkipTheCall) {
   int calls = 0;
   lua.SetFunction("Touch", [&calls](int) { ++calls; });
-  ASSERT_TRUE(lua.RunChunk("Touch(1); Touch(0/0); Touch(1e300); Touch(2)").ok());
+  ASSERT_TRUE(Runs(lua, "Touch(1); Touch(0/0); Touch(1e300); Touch(2)"));
   EXPECT_EQ(calls, 2);
   // A function with a result still gives one value, nil; one without gives none.
   EXPECT_EQ(Eval(lua, "return select('#', Int(0/0))"), "1");

@@ -14,6 +14,7 @@
 namespace {
 
 using lua_test::Eval;
+using lua_test::Runs;
 using ::testing::HasSubstr;
 
 constexpr std::uint64_t kBudget = 5'000'000;
@@ -62,7 +63,7 @@ TEST(LibraryChargesLoopTest, LoopsOfLibraryWorkAreStoppedWithinTheBudget) {
   for (const auto& row : loops) {
     SCOPED_TRACE(row.loop);
     ScriptState lua;  // its own, for its own peak
-    ASSERT_TRUE(lua.RunChunk(row.setup).ok());
+    ASSERT_TRUE(Runs(lua, row.setup));
     const lua::ChunkOutcome outcome =
         lua.RunChunk(std::string("local n = 0\nwhile true do ") + row.loop + " n = n + 1 end");
     EXPECT_EQ(outcome.status, lua::Status::runtime);
@@ -75,11 +76,10 @@ TEST(LibraryChargesLoopTest, LoopsOfLibraryWorkAreStoppedWithinTheBudget) {
 // One call whose work alone is past the budget is refused before it starts: nothing is sorted,
 // moved, printed or made, however long it would have taken.
 TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
-  ASSERT_TRUE(lua.RunChunk("t = {} for i = 1, 1000000 do t[i] = 1000000 - i end").ok());
-  ASSERT_TRUE(lua.RunChunk("big = string.rep('x', 3e6) big = big .. big").ok());
+  ASSERT_TRUE(Runs(lua, "t = {} for i = 1, 1000000 do t[i] = 1000000 - i end"));
+  ASSERT_TRUE(Runs(lua, "big = string.rep('x', 3e6) big = big .. big"));
   // Its text is made at once, but copied or written only by the function given it.
-  ASSERT_TRUE(
-      lua.RunChunk("obj = setmetatable({}, {__tostring = function() return big end})").ok());
+  ASSERT_TRUE(Runs(lua, "obj = setmetatable({}, {__tostring = function() return big end})"));
   const std::size_t before = lua.MemoryInUse();
   const char* refused[] = {
       "table.sort(t)",
@@ -209,7 +209,7 @@ TEST(LibraryChargesCallTest, EachCallIsChargedForWhatItHandles) {
   for (const auto& [call, leastCharge] : calls) {
     SCOPED_TRACE(call);
     ScriptState lua;
-    ASSERT_TRUE(lua.RunChunk(setup).ok());
+    ASSERT_TRUE(Runs(lua, setup));
     ASSERT_LT(lua.PeakCallInstructions(), leastCharge);
     ::testing::internal::CaptureStdout();
     const lua::ChunkOutcome outcome = lua.RunChunk(call);

@@ -39,12 +39,14 @@ inline std::string Eval(lua::State& lua, const std::string& source) {
   return text;
 }
 
-// Runs a test's setup chunk: ASSERT_TRUE(lua_test::Runs(lua, "...")) prints why it failed.
+// Runs `source` (in `environment`, else the globals): success, or a failure that shows the
+// chunk's error, so that `ASSERT_TRUE(Runs(lua, setup))` says why a setup failed instead of
+// only "false".
 inline ::testing::AssertionResult Runs(lua::State& lua, const std::string& source,
                                        const lua::Reference* environment = nullptr) {
   const lua::ChunkOutcome outcome = lua.RunChunk(source, environment);
   if (outcome.ok()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << outcome.error;
+  return ::testing::AssertionFailure() << "the chunk failed: " << outcome.error;
 }
 
 // Sets the global `name` to a string of `bytes` bytes of 'x' whose last byte is `last`, made

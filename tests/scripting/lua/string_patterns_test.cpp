@@ -15,6 +15,7 @@
 namespace {
 
 using lua_test::Eval;
+using lua_test::Runs;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -64,7 +65,7 @@ class StringPatternsTest : public ::testing::Test {
   void SetUp() override {
     lua.OpenLibraries(
         {lua::Library::base, lua::Library::math, lua::Library::table, lua::Library::string});
-    ASSERT_TRUE(lua.RunChunk(kHelpers).ok());
+    ASSERT_TRUE(Runs(lua, kHelpers));
   }
   lua::State lua;
   StockLua stock;

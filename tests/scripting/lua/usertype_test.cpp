@@ -11,6 +11,7 @@
 namespace {
 
 using lua_test::Eval;
+using lua_test::Runs;
 using ::testing::HasSubstr;
 
 struct Vec {
@@ -71,13 +72,13 @@ class LuaUsertypeTest : public ::testing::Test {
 };
 
 TEST_F(LuaUsertypeTest, MembersReferToTheObjectAndAssignmentsCopy) {
-  ASSERT_TRUE(lua.RunChunk("local b = GetBody(1)\n"
-                           "b.position.x = b.position.x + 2\n"
-                           "b.mass = 3\n"
-                           "b.name = 42\n"
-                           "GetBody(2).position = b.position\n"
-                           "b.position.y = 9\n")
-                  .ok());
+  ASSERT_TRUE(Runs(lua,
+                   "local b = GetBody(1)\n"
+                   "b.position.x = b.position.x + 2\n"
+                   "b.mass = 3\n"
+                   "b.name = 42\n"
+                   "GetBody(2).position = b.position\n"
+                   "b.position.y = 9\n"));
   EXPECT_EQ(body.position.x, 2.0f);
   EXPECT_EQ(body.position.y, 9.0f);
   EXPECT_EQ(body.mass, 3.0f);
@@ -89,12 +90,12 @@ TEST_F(LuaUsertypeTest, MembersReferToTheObjectAndAssignmentsCopy) {
 
 TEST_F(LuaUsertypeTest, PropertiesGiveCopiesAndTakeWholeValues) {
   body.tint = {0.5f, 0.25f};
-  ASSERT_TRUE(lua.RunChunk("local b = GetBody(1); local t = b.tint; t.x = 7").ok());
+  ASSERT_TRUE(Runs(lua, "local b = GetBody(1); local t = b.tint; t.x = 7"));
   EXPECT_EQ(body.tint.x, 0.5f);
-  ASSERT_TRUE(lua.RunChunk("local b = GetBody(1); local t = b.tint; t.x = 7; b.tint = t").ok());
+  ASSERT_TRUE(Runs(lua, "local b = GetBody(1); local t = b.tint; t.x = 7; b.tint = t"));
   EXPECT_EQ(body.tint.x, 7.0f);
   EXPECT_EQ(body.tint.y, 0.25f);
-  ASSERT_TRUE(lua.RunChunk("GetBody(1).layer = 6.0").ok());
+  ASSERT_TRUE(Runs(lua, "GetBody(1).layer = 6.0"));
   EXPECT_EQ(body.layer, 6);
   EXPECT_THAT(Error("GetBody(1).layer = 7"), HasSubstr("layer out of range"));
   EXPECT_EQ(body.layer, 6);
@@ -126,7 +127,7 @@ TEST_F(LuaUsertypeTest, WrongWritesRaiseAndChangeNothing) {
 }
 
 TEST_F(LuaUsertypeTest, MethodsCheckSelfAndArgumentCount) {
-  ASSERT_TRUE(lua.RunChunk("local b = GetBody(1); b:Touch(); b:Push(1.5); b.Touch(b)").ok());
+  ASSERT_TRUE(Runs(lua, "local b = GetBody(1); b:Touch(); b:Push(1.5); b.Touch(b)"));
   EXPECT_EQ(body.touches, 2);
   EXPECT_EQ(body.position.x, 1.5f);
   EXPECT_EQ(Eval(lua, "return GetBody(1):Heavier(2)"), "2.0");
@@ -163,7 +164,7 @@ TEST_F(LuaUsertypeTest, MethodsCheckSelfAndArgumentCount) {
 TEST_F(LuaUsertypeTest, UsertypesAreNotGlobals) {
   EXPECT_EQ(Eval(lua, "return Body"), "nil");
   // A global of the same name does not disturb the type.
-  ASSERT_TRUE(lua.RunChunk("Body = {}; Vec = 5").ok());
+  ASSERT_TRUE(Runs(lua, "Body = {}; Vec = 5"));
   EXPECT_EQ(Eval(lua, "return GetBody(1).position.x"), "0.0");
   EXPECT_THAT(Eval(lua, "return tostring(GetBody(1))"), ::testing::StartsWith("Body: "));
 }
@@ -171,8 +172,8 @@ TEST_F(LuaUsertypeTest, UsertypesAreNotGlobals) {
 TEST_F(LuaUsertypeTest, OwnedCopiesAreReleasedWithTheirUserdata) {
   lua.NewUsertype<Tracked>("Tracked");
   lua.SetFunction("MakeTracked", [] { return Tracked{}; });
-  ASSERT_TRUE(lua.RunChunk("kept = MakeTracked(); for i = 1, 10 do MakeTracked() end").ok());
-  ASSERT_TRUE(lua.RunChunk("collectgarbage(); collectgarbage()").ok());
+  ASSERT_TRUE(Runs(lua, "kept = MakeTracked(); for i = 1, 10 do MakeTracked() end"));
+  ASSERT_TRUE(Runs(lua, "collectgarbage(); collectgarbage()"));
   EXPECT_EQ(Tracked::live, 1);
   EXPECT_EQ(Eval(lua, "return kept.anything"), "nil");
   EXPECT_THAT(Error("kept.anything = 1"), HasSubstr("cannot set Tracked.anything"));
@@ -192,7 +193,7 @@ TEST_F(LuaUsertypeTest, MetatablesAreLockedAgainstScripts) {
                 HasSubstr("bad argument #1 to 'setmetatable' (table expected, got "));
   }
   // The owned copies are still freed by the binding's own finalizer.
-  ASSERT_TRUE(lua.RunChunk("for i = 1, 10 do MakeTracked() end collectgarbage()").ok());
+  ASSERT_TRUE(Runs(lua, "for i = 1, 10 do MakeTracked() end collectgarbage()"));
   EXPECT_EQ(Tracked::live, 0);
 }
 
@@ -201,7 +202,7 @@ TEST(LuaUsertypeLifetimeTest, OwnedCopiesDieWithTheState) {
     lua::State lua;
     lua.NewUsertype<Tracked>("Tracked");
     lua.SetFunction("MakeTracked", [] { return Tracked{}; });
-    ASSERT_TRUE(lua.RunChunk("kept = MakeTracked()").ok());
+    ASSERT_TRUE(Runs(lua, "kept = MakeTracked()"));
     EXPECT_EQ(Tracked::live, 1);
   }
   EXPECT_EQ(Tracked::live, 0);

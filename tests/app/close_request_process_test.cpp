@@ -253,16 +253,16 @@ TEST(CloseRequestProcessTest, LibraryWorkInALoopIsStoppedAndTheGameGoesOnAndClos
   }
 }
 
-// The start of a director that makes two distinct equal strings of 32 MiB, `a` and `b`, over
-// its first 50 updates, doubling one of them in each (a short call, however busy the machine),
+// The start of a director that makes two distinct equal strings of 16 MiB, `a` and `b`, over
+// its first 48 updates, doubling one of them in each (a short call, however busy the machine),
 // and returns from those; the rest of its update follows, from its third line on.
 constexpr const char* kDirectorMakingTwoLongStrings =
     "local a, b, doublings = 'x', 'x', 0\n"
     "return { update = function(dt)\n"
-    "  if doublings < 50 then doublings = doublings + 1 "
+    "  if doublings < 48 then doublings = doublings + 1 "
     "if doublings % 2 == 0 then a = a .. a else b = b .. b end return end\n";
 
-// A director whose update compares two distinct equal strings of 32 MiB in a loop, once it has
+// A director whose update compares two distinct equal strings of 16 MiB in a loop, once it has
 // made them over its first updates (each a short call, however busy the machine): each
 // instruction takes milliseconds, so the count hook comes seconds apart, and the request, heard
 // only there, came too late for the close deadline. The request interrupts the running
@@ -285,7 +285,7 @@ TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGam
 }
 
 // A director whose update loops inside an xpcall whose message handler then compares the two
-// strings of 32 MiB ten thousand times: tens of seconds of work even on a fast machine, in
+// strings of 16 MiB twenty thousand times: tens of seconds of work even on a fast machine, in
 // instructions of milliseconds, well within the instruction budget. The loop is stopped within
 // the call's budget, and once a call is stopped none of its script runs again, the handler
 // included: a TERM a while after the update began (the loop, or the handler it would have led
@@ -297,7 +297,7 @@ TEST(CloseRequestProcessTest, AStoppedCallRunsNoMessageHandlerAndATermClosesTheG
   CopyGame(root.path, (std::string(kDirectorMakingTwoLongStrings) +
                        "  print('calling')\n"
                        "  xpcall(function() while true do end end,\n"
-                       "    function(m) for i = 1, 10000 do local _ = (a == b) end end) end }\n")
+                       "    function(m) for i = 1, 20000 do local _ = (a == b) end end) end }\n")
                           .c_str());
   const pid_t game = StartGame(root.path);
   ASSERT_GT(game, 0);

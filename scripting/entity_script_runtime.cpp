@@ -44,18 +44,29 @@ void LuaScriptSystem::StopForTheSceneIfOutOfTime(int entity, const std::string& 
   if (record == entityScripts.end() || !record->second.stoppedForTime.insert(script).second) {
     return;
   }
-  ReportLuaError(AliasOf(entity) + "->" + script,
+  ReportLuaError(ScriptFile(entity, script),
                  "the script ran for the longest time a call may run: it is not called again "
                  "until the next scene");
 }
 
+std::string LuaScriptSystem::ScriptFile(int entity, std::string_view script,
+                                        std::string_view message) const {
+  std::string file = AliasOf(entity) + "->" + std::string(script);
+  if (!message.empty()) {
+    // The message may be megabytes long; the log keeps only the start of a file text.
+    file += "->";
+    file += message.substr(0, ScriptErrorLog::kMaxFileBytes);
+  }
+  return file;
+}
+
 lua::FieldOutcome LuaScriptSystem::ReadScriptField(int entity, const std::string& script,
-                                                   std::string_view file,
+                                                   std::string_view message,
                                                    const lua::Reference& table,
                                                    std::string_view key) {
   lua::FieldOutcome read = table.Field(key);
   if (!read.ok()) {
-    ReportFailedCall(AliasOf(entity) + "->" + script, file, read);
+    ReportFailedCall(ScriptFile(entity, script), ScriptFile(entity, script, message), read);
     StopForTheSceneIfOutOfTime(entity, script, read);
   }
   return read;
@@ -111,7 +122,7 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
                                        const std::string& path) {
   if (ScriptsHalted()) return;
   lua::Reference environment = lua.NewEnvironment();
-  const std::string file = AliasOf(entity) + "->" + name;
+  const std::string file = ScriptFile(entity, name);
   // Copied: a script's init may load other scripts, and the cache may grow meanwhile.
   const std::string source = SourceOf(path, file);
   const std::uint64_t serial = SerialOf(entity);
@@ -129,7 +140,7 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   if (resultType != LUA_TTABLE && resultType != LUA_TUSERDATA) return;
   // Neither the record nor the map may be held across init: the script can destroy its own
   // entity or clear every record.
-  const lua::Reference init = ReadScriptField(entity, name, file, chunk.result, "init").value;
+  const lua::Reference init = ReadScriptField(entity, name, {}, chunk.result, "init").value;
   if (init.Valid()) {
     const lua::CallOutcome outcome = lua.Call(init, entity);
     if (!outcome.ok()) ReportFailedCall(file, AliasOf(entity), outcome);
@@ -171,16 +182,15 @@ void LuaScriptSystem::CallScriptFunction(std::string_view message, int entity) {
         record->second.stoppedForTime.contains(call.script)) {
       continue;
     }
-    // The message may be megabytes long; the log keeps only the start of a file text. Its
-    // rates are kept by the script, whatever the message's text.
-    const std::string source = AliasOf(call.entity) + "->" + call.script;
-    const std::string file =
-        source + "->" + std::string(message.substr(0, ScriptErrorLog::kMaxFileBytes));
     const lua::Reference function =
-        ReadScriptField(call.entity, call.script, file, call.environment, functionName).value;
+        ReadScriptField(call.entity, call.script, message, call.environment, functionName).value;
     if (!function.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(function, argument);
-    if (!outcome.ok()) ReportFailedCall(source, file, outcome);
+    // The log's rates are kept by the script, whatever the message's text.
+    if (!outcome.ok()) {
+      ReportFailedCall(ScriptFile(call.entity, call.script),
+                       ScriptFile(call.entity, call.script, message), outcome);
+    }
     StopForTheSceneIfOutOfTime(call.entity, call.script, outcome);
   }
 }

@@ -206,14 +206,13 @@ void LuaScriptSystem::UpdateScriptsOf(int entity, float dt) {
     }
     if (IsStateScript(name) && StateKey(name) != current->second.currentState) continue;
     if (current->second.stoppedForTime.contains(name)) continue;
-    const std::string file = AliasOf(entity) + "->" + name;
     const lua::Reference behavior =
-        ReadScriptField(entity, name, file, environment, "behavior").value;
+        ReadScriptField(entity, name, {}, environment, "behavior").value;
     if (behavior.Type() != LUA_TTABLE) continue;
-    const lua::Reference update = ReadScriptField(entity, name, file, behavior, "update").value;
+    const lua::Reference update = ReadScriptField(entity, name, {}, behavior, "update").value;
     if (!update.Valid()) continue;
     const lua::CallOutcome outcome = lua.Call(update, dt);
-    if (!outcome.ok()) ReportFailedCall(file, outcome);
+    if (!outcome.ok()) ReportFailedCall(ScriptFile(entity, name), outcome);
     StopForTheSceneIfOutOfTime(entity, name, outcome);
   }
 }

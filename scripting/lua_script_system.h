@@ -243,10 +243,15 @@ class LuaScriptSystem : public BaseSystem {
   // time is not called again while the entity's record lives, with a line saying so.
   void StopForTheSceneIfOutOfTime(int entity, const std::string& script,
                                   const lua::CallOutcome& outcome);
+  // The file text of a report of the entity's `script`: "<alias>-><script>", followed by
+  // "-><message>" (its first ScriptErrorLog::kMaxFileBytes) for a message function's. Made only
+  // when there is something to report: an update and a message run without it.
+  std::string ScriptFile(int entity, std::string_view script, std::string_view message = {}) const;
   // Reads `key` of a table of the entity's `script` (its environment or what its chunk
-  // returned). A read that runs script code (an index function) is a call like any other: a
-  // failure is reported as `file`'s, and a read past its time rests the script.
-  lua::FieldOutcome ReadScriptField(int entity, const std::string& script, std::string_view file,
+  // returned), for `message` when a message function is looked up. A read that runs script code
+  // (an index function) is a call like any other: a failure is reported as the script's, and a
+  // read past its time rests the script.
+  lua::FieldOutcome ReadScriptField(int entity, const std::string& script, std::string_view message,
                                     const lua::Reference& table, std::string_view key);
   // At "scene_load" after a memory failure: collects the state once and lets scripts run again
   // when it holds little enough, else says they stay stopped for the scene.

@@ -101,34 +101,26 @@ std::string AsideName(const std::string& path, int number, std::string_view suff
   return (number == 1 ? path : path + "." + std::to_string(number)) + std::string(suffix);
 }
 
-// Renames `from` to `to` unless something exists at `to` (then false with errno EEXIST). Where
-// the file system cannot rename without replacing, the name is looked at first, which leaves a
-// moment in which another process could take it.
+// Gives the file at `from` the name `to` unless something exists at `to` (then false with errno
+// EEXIST). Where the file system cannot rename without replacing, a hard link takes the name
+// (link never replaces) and `from` is removed; only what cannot be linked (a folder) is renamed
+// after a look at the name, which leaves a moment in which another process could take it.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
   struct stat status {};
   if (::lstat(to.c_str(), &status) == 0) {
     errno = EEXIST;
     return false;
   }
   return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-// Gives the file at `from` the name `to` unless something exists at `to` (then false with errno
-// EEXIST), with no moment in which a file that appears at `to` could be replaced: where the file
-// system cannot rename without replacing, a hard link takes the name (link never replaces) and
-// `from` is removed.
-bool NameWithoutReplacing(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 // Throws FileWriteError for `step` on `path` with errno's reason, after removing the temporary
@@ -287,7 +279,7 @@ std::string WriteNewFileAtomically(const std::vector<std::string>& names,
   const std::string temporaryPath = WriteTemporaryFile(first, write);
   for (const std::string& name : names) {
     const std::string path = os::NormalizePath(name);
-    if (NameWithoutReplacing(temporaryPath, path)) {
+    if (RenameWithoutReplacing(temporaryPath, path)) {
       SyncFolderOf(path);
       RemoveStaleTemporaryFiles(first);
       return path;

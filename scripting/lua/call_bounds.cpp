@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "os/main_thread_interrupt.h"
 
@@ -29,6 +31,14 @@ void HookEveryInstruction(lua_State* L) {
   if (lua_gethook(L) != nullptr && lua_gethookcount(L) != 1) {
     lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, 1);
   }
+}
+
+// Makes the running call stopped, with `message` as its stop: every later instruction of it
+// meets the stop again.
+void MarkStopped(lua_State* L, StateData& data, std::string message) {
+  data.stopMessage = std::move(message);
+  data.stopping = true;
+  HookEveryInstruction(L);
 }
 
 // Raises the stop of a call that has been stopped: the same message, so that the error that
@@ -63,9 +73,7 @@ void PushScriptLine(lua_State* L, int level) {
   lua_concat(L, 2);
   std::size_t length = 0;
   const char* message = lua_tolstring(L, -1, &length);
-  data.stopMessage.assign(message, length);
-  data.stopping = true;
-  HookEveryInstruction(L);
+  MarkStopped(L, data, std::string(message, length));
   lua_error(L);
   std::abort();  // lua_error does not return
 }
@@ -324,9 +332,7 @@ int ProtectedCallKeepingStops(lua_State* L) {
     if (!data->stopping) {
       // A memory error reached the script's pcall first: it becomes the call's stop.
       const char* message = lua_tostring(L, 2);
-      data->stopMessage = message != nullptr ? message : "not enough memory";
-      data->stopping = true;
-      HookEveryInstruction(L);
+      MarkStopped(L, *data, message != nullptr ? message : "not enough memory");
     }
     return lua_error(L);
   }

@@ -101,18 +101,15 @@ std::string WaitForOutput(pid_t game, const std::filesystem::path& root, const s
   return output;
 }
 
-// Sends one TERM to the running game and checks that it closes through its normal shutdown
-// within `seconds`: status 0 and the settings saved again.
-void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root,
-                                          int seconds = 60) {
+// Sends one TERM to the running game and checks that it closes through its normal shutdown:
+// status 0 and the settings saved again. A game still busy at its own close deadline, five
+// seconds after the request, ends there with status 143 and saves nothing.
+void TermClosesTheGameAndSavesItsSettings(pid_t game, const std::filesystem::path& root) {
   const std::filesystem::path settings = root / "home/data/Corvane/Kelvaris/settings.json";
   std::filesystem::remove(settings);
   kill(game, SIGTERM);
-  const int status = WaitForExit(game, seconds);
-  if (status == -1) {
-    return GiveUp(game, root,
-                  "the game did not close within " + std::to_string(seconds) + " s of SIGTERM");
-  }
+  const int status = WaitForExit(game, 60);
+  if (status == -1) return GiveUp(game, root, "the game did not close after SIGTERM");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n"
                                                              << ReadFile(root / "err.txt");
   EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not saved";
@@ -290,7 +287,7 @@ TEST(CloseRequestProcessTest, ACloseDuringInstructionsOfMillisecondsClosesTheGam
 // the call's budget, and once a call is stopped none of its script runs again, the handler
 // included: a TERM a while after the update began (the loop, or the handler it would have led
 // to, under way by then however fast or slow the machine) closes the game through its normal
-// shutdown within three seconds.
+// shutdown, well within its close deadline (a handler left to run would hold the game there).
 TEST(CloseRequestProcessTest, AStoppedCallRunsNoMessageHandlerAndATermClosesTheGame) {
   ASSERT_TRUE(testing_support::UsePrivateDisplay());
   testing_support::TempFolder root;
@@ -304,7 +301,7 @@ TEST(CloseRequestProcessTest, AStoppedCallRunsNoMessageHandlerAndATermClosesTheG
   if (WaitForOutput(game, root.path, "calling").find("calling") == std::string::npos)
     return GiveUp(game, root.path, "the director never made its call");
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  TermClosesTheGameAndSavesItsSettings(game, root.path, 3);
+  TermClosesTheGameAndSavesItsSettings(game, root.path);
 }
 
 }  // namespace

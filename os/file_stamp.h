@@ -10,7 +10,9 @@
 // of a missing file, which differs from that of every existing one. Taking a stamp only asks
 // the file system (stat), so it neither opens nor blocks on a FIFO or a device.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace os {
@@ -27,5 +29,25 @@ struct FileStamp {
 
 // The stamp of the file at `path` (used as given; symbolic links are followed).
 FileStamp StampFile(const std::string& path);
+
+// Which file a path names: its device and inode. Every spelling of a path ("a/b.lua",
+// "./a//b.lua") and every link to the file gives the same identity, so a cache keyed by it
+// holds one copy of a file however its users name it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileIdentityHash {
+  std::size_t operator()(const FileIdentity& identity) const noexcept {
+    return static_cast<std::size_t>(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
+  }
+};
+
+// The identity of the file at `path` (symbolic links are followed), or nothing when no file
+// can be found there.
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
 }  // namespace os

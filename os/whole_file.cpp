@@ -8,7 +8,7 @@
 
 namespace os {
 
-int OpenFileForReading(const std::string& path, WholeFileRead& problem) {
+int OpenFileForReading(const std::string& path, WholeFileRead& problem, FileIdentity* identity) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     problem = WholeFileRead::kNotOpened;
@@ -20,13 +20,18 @@ int OpenFileForReading(const std::string& path, WholeFileRead& problem) {
     problem = WholeFileRead::kNotRegular;
     return -1;
   }
+  if (identity != nullptr) {
+    *identity = {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)};
+  }
   return descriptor;
 }
 
-WholeFileRead ReadWholeFile(const std::string& path, std::string& contents, std::size_t maxBytes) {
+WholeFileRead ReadWholeFile(const std::string& path, std::string& contents, std::size_t maxBytes,
+                            FileIdentity* identity) {
   contents.clear();
   WholeFileRead result = WholeFileRead::kRead;
-  const int descriptor = OpenFileForReading(path, result);
+  const int descriptor = OpenFileForReading(path, result, identity);
   if (descriptor < 0) return result;
   char buffer[8192];
   for (;;) {

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string>
 
+#include "os/file_stamp.h"
+
 namespace os {
 
 // Largest file read whole by default: 8 MiB, many times the largest data file of the game.
@@ -32,11 +34,15 @@ enum class WholeFileRead {
 // it got, that it is a regular file. Returns the descriptor (the caller closes it), or -1 with
 // the reason in `problem` (kNotOpened or kNotRegular). O_NONBLOCK changes nothing for the reads
 // of a regular file.
-int OpenFileForReading(const std::string& path, WholeFileRead& problem);
+int OpenFileForReading(const std::string& path, WholeFileRead& problem,
+                       FileIdentity* identity = nullptr);
 
-// Replaces `contents` with the file's bytes; on any result but kRead `contents` is empty.
+// Replaces `contents` with the file's bytes; on any result but kRead `contents` is empty. When
+// `identity` is given and the file was opened, it receives the identity of the file read (taken
+// from the open descriptor, so it is the file whose bytes `contents` holds).
 WholeFileRead ReadWholeFile(const std::string& path, std::string& contents,
-                            std::size_t maxBytes = kMaxWholeFileBytes);
+                            std::size_t maxBytes = kMaxWholeFileBytes,
+                            FileIdentity* identity = nullptr);
 
 // A short text for a result, for error lines: "cannot be opened", "is not a regular file",
 // "cannot be read", "is larger than 8388608 bytes".

@@ -73,4 +73,26 @@ TEST(FileStamp, AMissingFileHasTheEmptyStamp) {
   EXPECT_EQ(os::StampFile(""), os::FileStamp{});
 }
 
+// Every spelling of a path and every link to a file name one file; a copy is another file.
+TEST(FileIdentity, EverySpellingAndLinkOfAFileIsOneFile) {
+  testing_support::TempFolder folder;
+  std::filesystem::create_directory(folder.path / "scripts");
+  const std::filesystem::path file = folder.path / "scripts" / "big.lua";
+  std::ofstream(file) << "return 1";
+  std::filesystem::create_symlink(file, folder.path / "link.lua");
+  std::filesystem::create_hard_link(file, folder.path / "hard.lua");
+  std::filesystem::copy_file(file, folder.path / "copy.lua");
+  const std::string root = folder.path.string();
+  const auto identity = os::IdentifyFile(file.string());
+  ASSERT_TRUE(identity.has_value());
+  for (const std::string& same :
+       {root + "/scripts/./big.lua", root + "//scripts//big.lua",
+        root + "/scripts/../scripts/big.lua", root + "/link.lua", root + "/hard.lua"}) {
+    SCOPED_TRACE(same);
+    EXPECT_EQ(os::IdentifyFile(same), identity);
+  }
+  EXPECT_NE(os::IdentifyFile(root + "/copy.lua"), identity);
+  EXPECT_EQ(os::IdentifyFile(root + "/none.lua"), std::nullopt);
+}
+
 }  // namespace

@@ -271,7 +271,7 @@ void StartAnimations(Element& element, ElementAnimations& state, const ComputedV
     }
     RunningAnimation running{declared, now, {}, false};
     for (const Keyframe& keyframe : rule->keyframes) {
-      for (const Declaration& declaration : keyframe.declarations) {
+      for (const Declaration& declaration : *keyframe.declarations) {
         AnimatedValue value;
         if (!IsAnimatable(declaration.id) ||
             !ResolveDeclaration(declaration, base, parent, units, scratch, value))

@@ -112,7 +112,7 @@ void StyleEngine::ComputeElement(Element& element, const StyleSheet& sheet,
     sheet.GetCandidateRules(element, candidates_);
     for (const StyleRule* rule : candidates_) {
       if (!rule->selector.Matches(element)) continue;
-      for (const Declaration& declaration : rule->declarations) {
+      for (const Declaration& declaration : *rule->declarations) {
         const std::uint64_t key =
             (std::uint64_t(declaration.important) << 62) |
             (std::uint64_t(std::min(rule->selector.specificity, 0xFFFFFF)) << 24) |

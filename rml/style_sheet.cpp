@@ -71,12 +71,22 @@ size_t FindBlockEnd(const String& text, size_t open) {
   return String::npos;
 }
 
+// A block's declarations, parsed once for all the rules or keyframes its selectors make.
+SharedDeclarations ParseSharedDeclarations(std::string_view body, const String& source, int line,
+                                           FaultLines& faults) {
+  auto declarations = std::make_shared<DeclarationList>();
+  ParseDeclarationBlock(body, source, line, *declarations, &faults);
+  return declarations;
+}
+
 }  // namespace
 
 void ParseDeclarationBlock(std::string_view text, const String& source, int line,
                            DeclarationList& out, FaultLines* faults) {
   const auto name = [faults] { return faults == nullptr || faults->Name(); };
   LineCounter lines(text, line);
+  size_t read = 0;     // declarations read, at most kMaxBlockDeclarations
+  size_t dropped = 0;  // declarations past them, counted but not read
   size_t start = 0;
   while (start < text.size()) {
     // Split at ';' outside quotes and parentheses.
@@ -98,10 +108,16 @@ void ParseDeclarationBlock(std::string_view text, const String& source, int line
       }
     }
     const std::string_view item = text.substr(start, end - start);
-    const size_t first_char = std::min(text.find_first_not_of(" \t\r\n", start), end);
-    const int item_line = lines.LineOf(first_char);
+    const size_t item_start = start;
     start = end + 1;
     if (StringUtilities::Trim(String(item)).empty()) continue;
+    if (read == kMaxBlockDeclarations) {
+      ++dropped;
+      continue;
+    }
+    ++read;
+    const int item_line =
+        lines.LineOf(std::min(text.find_first_not_of(" \t\r\n", item_start), end));
     const size_t colon = item.find(':');
     const auto where = [&] { return line > 0 ? source + ":" + std::to_string(item_line) : source; };
     if (colon == std::string_view::npos) {
@@ -122,6 +138,11 @@ void ParseDeclarationBlock(std::string_view text, const String& source, int line
     if (!ParseDeclaration(item.substr(0, colon), value, important, out, error) && name())
       Log::MessageOnce(Log::LT_WARNING, "%s: %s", where().c_str(), error.c_str());
   }
+  if (dropped > 0 && name())
+    Log::Message(Log::LT_WARNING,
+                 "%s: a block holds at most %zu declarations; the %zu after them are dropped",
+                 (line > 0 ? source + ":" + std::to_string(line) : source).c_str(),
+                 kMaxBlockDeclarations, dropped);
 }
 
 void StyleSheet::Parse(std::string_view input, const String& source, int first_line) {
@@ -173,8 +194,8 @@ void StyleSheet::Parse(std::string_view input, const String& source, int first_l
       continue;
     }
     const std::string_view body(text.data() + open + 1, end - open - 2);
-    DeclarationList declarations;
-    ParseDeclarationBlock(body, source, body_line, declarations, &faults);
+    const SharedDeclarations declarations =
+        ParseSharedDeclarations(body, source, body_line, faults);
     StringList selectors;
     StringUtilities::ExpandString(selectors, prelude, ',');
     if (selectors.empty() && faults.Name())
@@ -211,6 +232,7 @@ void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const
   KeyframesRule rule{name, {}};
   const String text(body);
   LineCounter lines(text, first_line);
+  size_t dropped = 0;  // selectors past kMaxKeyframes, counted but not read
   size_t position = 0;
   while (position < text.size()) {
     const size_t open = text.find('{', position);
@@ -225,12 +247,19 @@ void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const
       break;
     }
     position = end;
-    DeclarationList declarations;
-    ParseDeclarationBlock(std::string_view(text.data() + open + 1, end - open - 2), source, line,
-                          declarations, &faults);
     StringList selectors;
     StringUtilities::ExpandString(selectors, prelude, ',');
+    if (rule.keyframes.size() == kMaxKeyframes) {
+      dropped += selectors.size();
+      continue;
+    }
+    const SharedDeclarations declarations = ParseSharedDeclarations(
+        std::string_view(text.data() + open + 1, end - open - 2), source, line, faults);
     for (const String& selector : selectors) {
+      if (rule.keyframes.size() == kMaxKeyframes) {
+        ++dropped;
+        continue;
+      }
       const String lower = StringUtilities::ToLower(selector);
       Property percent;
       float at = -1.f;
@@ -251,6 +280,10 @@ void StyleSheet::ParseKeyframes(const String& name, std::string_view body, const
       rule.keyframes.push_back({at, declarations});
     }
   }
+  if (dropped > 0 && faults.Name())
+    Log::Message(Log::LT_WARNING,
+                 "%s:%d: @keyframes %s holds at most %zu keyframes; the %zu after them are dropped",
+                 source.c_str(), first_line, name.c_str(), kMaxKeyframes, dropped);
   std::stable_sort(rule.keyframes.begin(), rule.keyframes.end(),
                    [](const Keyframe& a, const Keyframe& b) { return a.position < b.position; });
   keyframes_[name] = std::move(rule);

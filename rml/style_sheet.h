@@ -9,7 +9,12 @@
 // [resolution: 2x;] sprite-name: x y width height; ... }" names rectangles (in px) of an image,
 // its path relative to the sheet's file; a later sprite of the same name replaces an earlier
 // one. Other at-rules are skipped whole.
+// A block's declarations are parsed once and held once, shared by the rules (or keyframes) of
+// all its selectors. A block reads at most kMaxBlockDeclarations declarations and a @keyframes
+// block at most StyleSheet::kMaxKeyframes keyframes; what lies past either is dropped, counted
+// on one fault line for the block.
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -22,16 +27,25 @@ namespace Rml {
 
 class FaultLines;
 
+// The declarations a block reads; the rest of the block is dropped with one fault line. The
+// game's own blocks hold at most 10, so this leaves a wide margin while bounding what one block
+// costs every element it styles.
+constexpr size_t kMaxBlockDeclarations = 256;
+
+// The declarations of one block, in source order, shared by every rule or keyframe the block's
+// selectors make and never changed once parsed. Never null.
+using SharedDeclarations = std::shared_ptr<const DeclarationList>;
+
 struct StyleRule {
   Selector selector;
   int order = 0;  // source order across every sheet merged into the same StyleSheet
-  DeclarationList declarations;
+  SharedDeclarations declarations;
 };
 
 // One step of a keyframe animation: where it lies (0..1) and what it declares.
 struct Keyframe {
   float position = 0.f;
-  DeclarationList declarations;
+  SharedDeclarations declarations;
 };
 
 struct KeyframesRule {
@@ -47,6 +61,10 @@ class StyleSheet {
   // bound its style work together with its elements (DocumentParser::kMaxElements): rules past
   // the bound are dropped, with a line naming the file.
   static constexpr size_t kMaxRules = 1024;
+  // The most keyframes one @keyframes block makes, one per selector of its inner blocks (the
+  // game's own blocks have at most 4): an animation reads every declaration of every keyframe
+  // each time it starts. Selectors past the bound are dropped with one fault line.
+  static constexpr size_t kMaxKeyframes = 64;
 
   // Parses text and appends its rules. source names the file in messages; first_line is the
   // line of the text's first character in that file (for <style> blocks inside documents).
@@ -96,7 +114,8 @@ class StyleSheet {
 
 // Parses the declarations of a style attribute or block ("a: b; c: d"), reporting failures
 // with source and line ("source:line: ..."; "source: ..." when line is 0, not known), each
-// named only if `faults` (when given) lets it be.
+// named only if `faults` (when given) lets it be. Only the first kMaxBlockDeclarations
+// declarations are read; the rest are counted, unread, on one fault line.
 void ParseDeclarationBlock(std::string_view text, const String& source, int line,
                            DeclarationList& out, FaultLines* faults = nullptr);
 

@@ -154,7 +154,19 @@ TEST_F(LuaStateTest, FieldReadsNeverRaise) {
   EXPECT_THAT(chunk.result.Field("anything").error, HasSubstr("no anything"));
   const lua::Reference number = lua.RunChunk("return 5").result;
   EXPECT_FALSE(number.Get("x").Attached());
-  EXPECT_EQ(lua.RunChunk("return 'text'").result.Get("upper").Type(), LUA_TFUNCTION);
+  const lua::Reference text = lua.RunChunk("return 'text'").result;
+  EXPECT_EQ(text.Get("upper").Type(), LUA_TFUNCTION);
+
+  // Nor do they leave anything on the stack, failed or not: the engine reads fields of every
+  // script at every update.
+  lua_State* L = lua.Handle();
+  const int top = lua_gettop(L);
+  for (int round = 0; round < 100; ++round) {
+    EXPECT_FALSE(chunk.result.Field("anything").ok());
+    EXPECT_FALSE(number.Field("x").ok());
+    EXPECT_TRUE(text.Field("upper").ok());
+  }
+  EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST_F(LuaStateTest, ModulesLoadOnceAndOnlyWhenTheyRun) {

@@ -745,26 +745,93 @@ TEST_F(ScriptTimeTest, AScriptStoppedForTimeRestsUntilTheNextScene) {
   EXPECT_THAT(TakeLog(), ::testing::Contains("slow"));
 }
 
-// The engine's own reads of a script's table (its init, update and message functions) run an
-// index function as a call like any other: a read past its time is reported as the script's
-// error, and the script rests until the next scene, its fields no longer read.
-TEST_F(ScriptTimeTest, AFieldReadThroughAnIndexFunctionIsABoundedCall) {
+// The engine's own reads of a script's table (its init, its update, a message function) run an
+// index function as a call like any other. A read that fails is reported, and rated by the
+// script as every failure of its calls is (three new reports a second, the rest counted under
+// the script's name), whatever message asked for the function. A read past its time is
+// reported, and the script rests until the next scene, its fields no longer read.
+struct FieldReadRow {
+  const char* key;   // the field the engine reads through the index function
+  const char* file;  // what a failed read is reported as, after "<alias>->"
+};
+
+class ScriptFieldReadTest : public ScriptTimeTest,
+                            public ::testing::WithParamInterface<FieldReadRow> {
+ protected:
+  // A script whose environment and returned table read the row's field through an index
+  // function that runs `body` (line 4 of the script); other names are read from the globals.
+  void WriteIndexedScript(const std::string& file, const std::string& body) {
+    std::string source = "local G = _G\nlocal function index(_, key)\n";
+    source += "  if key ~= '" + std::string(GetParam().key) + "' then return G[key] end\n";
+    source += "  " + body + "\nend\n";
+    source += "setmetatable(_ENV, {__index = index})\nreturn setmetatable({}, {__index = index})";
+    Write(file, source);
+  }
+
+  // Loads the scripts of the entities new to the scene, updates them and sends `message`, whose
+  // function is Ping: each of the engine's reads is made. Returns what was printed.
+  std::string ReadEachField(const std::string& message = "Ping 1") {
+    std::string output = Step();
+    output += Step();
+    output += Send("lua_call " + message);
+    return output;
+  }
+};
+
+TEST_P(ScriptFieldReadTest, AFieldReadThroughAnIndexFunctionIsABoundedCall) {
+  const std::string key = GetParam().key;
+  const std::string file = GetParam().file;
+  const std::string line = "\nERROR: [string \"local G = _G...\"]:4: ";
+
+  // Two distinct equal strings of 4 MiB, made outside any call, so that only the read that
+  // compares them meets the time bound, however busy the machine.
   lua_test::SetLongString(system->lua, "a", std::size_t{4} << 20);
   lua_test::SetLongString(system->lua, "b", std::size_t{4} << 20);
-  Write("lazy.lua",
-        "return setmetatable({}, {__index = function(_, key)\n"
-        "  Log('read ' .. key) while a == b do end end})");
+  WriteIndexedScript("slow.lua", "G.Log('read ' .. key) while G.a == G.b do end");
+  const int slow = Spawn("slow", {"main slow.lua"});
+  std::string stopped = ReadEachField();
+  stopped += ReadEachField();
+  EXPECT_THAT(stopped, HasSubstr("IN FILE: slow->" + file + line +
+                                 "the script was stopped after running for 500 ms in one call, "
+                                 "the most a call may run"));
+  EXPECT_THAT(stopped, HasSubstr("IN FILE: slow->main\nERROR: the script ran for the longest "
+                                 "time a call may run"));
+  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("read " + key));
+  ::testing::internal::CaptureStdout();
+  decs->DestroyEntity(slow);
+  ::testing::internal::GetCapturedStdout();
+
+  // A read that fails with a new text in each of four scenes, in one second; a new scene
+  // prints what was left out at once.
+  WriteIndexedScript(
+      "lazy.lua", "G.reads = (G.reads or 0) + 1 G.error('cannot read ' .. key .. ' #' .. G.reads)");
   Spawn("lazy", {"main lazy.lua"});
-  const std::string loaded = Step();
-  EXPECT_THAT(loaded, HasSubstr("IN FILE: lazy->main\nERROR: "));
-  EXPECT_THAT(loaded, HasSubstr("]:2: the script was stopped after running for 500 ms in one "
-                                "call, the most a call may run"));
-  EXPECT_THAT(loaded, HasSubstr("IN FILE: lazy->main\nERROR: the script ran for the longest "
-                                "time a call may run"));
-  Step();
-  Send("lua_call Ping");
-  EXPECT_THAT(TakeLog(), ::testing::ElementsAre("read init"));
+  std::string failed;
+  for (const char* message : {"Ping 1", "Ping 2", "Ping 3", "Ping 4"}) {
+    failed += Send("scene_load next");
+    failed += ReadEachField(message);
+  }
+  EXPECT_THAT(failed, HasSubstr("IN FILE: lazy->" + file + line + "cannot read " + key + " #1\n"));
+  std::size_t printed = 0;
+  for (std::size_t at = failed.find("[**LUA ERROR**]"); at != std::string::npos;
+       at = failed.find("[**LUA ERROR**]", at + 1)) {
+    ++printed;
+  }
+  EXPECT_EQ(printed, 3u) << failed;
+  EXPECT_THAT(Send("scene_load next"),
+              HasSubstr("IN FILE: lazy->main\nERROR: 1 more new error left out (at most 3 a "
+                        "second are printed for one script), the last: [string \"local G = "
+                        "_G...\"]:4: cannot read " +
+                        key + " #4"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EngineReads, ScriptFieldReadTest,
+                         ::testing::Values(FieldReadRow{"init", "main"},
+                                           FieldReadRow{"update", "main"},
+                                           FieldReadRow{"Ping", "main->Ping 1"}),
+                         [](const ::testing::TestParamInfo<FieldReadRow>& row) {
+                           return std::string(row.param.key);
+                         });
 
 // The main loop takes a close request, then runs one more update: the request still holds
 // there, so no script is called (one that never returned would hold the game until the close

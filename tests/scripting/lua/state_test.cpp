@@ -154,7 +154,19 @@ TEST_F(LuaStateTest, FieldReadsNeverRaise) {
   EXPECT_THAT(chunk.result.Field("anything").error, HasSubstr("no anything"));
   const lua::Reference number = lua.RunChunk("return 5").result;
   EXPECT_FALSE(number.Get("x").Attached());
-  EXPECT_EQ(lua.RunChunk("return 'text'").result.Get("upper").Type(), LUA_TFUNCTION);
+  const lua::Reference text = lua.RunChunk("return 'text'").result;
+  EXPECT_EQ(text.Get("upper").Type(), LUA_TFUNCTION);
+
+  // Nor do they leave anything on the stack, failed or not: the engine reads fields of every
+  // script at every update.
+  lua_State* L = lua.Handle();
+  const int top = lua_gettop(L);
+  for (int round = 0; round < 100; ++round) {
+    EXPECT_FALSE(chunk.result.Field("anything").ok());
+    EXPECT_FALSE(number.Field("x").ok());
+    EXPECT_TRUE(text.Field("upper").ok());
+  }
+  EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST_F(LuaStateTest, ModulesLoadOnceAndOnlyWhenTheyRun) {
@@ -421,10 +433,13 @@ TEST(LuaTimeLimitTest, ACallPastItsTimeIsStoppedWhateverItsInstructionsCost) {
 }
 
 // The call's timer stops a call when its time is up, whatever came before it: a short call that
-// armed the timer earlier (it expires during the long call, which still has time, and is armed
-// again for the rest), or a timer that has gone quiet since. Without the timer, only the count
-// hook would stop the call, after kInstructionStep instructions, each a comparison of 128 MiB:
-// several seconds past its time.
+// armed the timer a fifth of a call's time before the long call started (it expires when the
+// long call still has that fifth left, and is armed again for what is left: armed again for a
+// whole call's time, it would let the call run four fifths past its time), or a timer that has
+// gone quiet since. Without the timer, only the count hook would stop the call, after
+// kInstructionStep instructions, each a comparison of 128 MiB: several seconds past its time.
+// The margin, half the call's time, is several times what a busy machine adds (the comparison
+// under way when the time is up, and the wait for the core).
 TEST(LuaTimeLimitTest, TheTimerStopsACallWhenItsTimeIsUp) {
   constexpr std::chrono::milliseconds kTime{1000};
   lua::State lua(lua::Limits{.memoryBytes = std::size_t{768} << 20, .timePerCall = kTime});
@@ -438,7 +453,7 @@ TEST(LuaTimeLimitTest, TheTimerStopsACallWhenItsTimeIsUp) {
     const char* name;
     std::chrono::milliseconds pause;  // after a short call, before the one that runs too long
   } cases[] = {
-      {"the timer armed by a short call expires during the call", kTime / 2},
+      {"the timer armed by a short call expires during the call", kTime / 5},
       {"the timer has gone quiet", kTime + std::chrono::milliseconds(500)},
   };
   for (const auto& row : cases) {
@@ -450,7 +465,7 @@ TEST(LuaTimeLimitTest, TheTimerStopsACallWhenItsTimeIsUp) {
     const auto ran = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(stopped.outOfTime) << stopped.error;
     EXPECT_GE(ran, kTime);
-    EXPECT_LT(ran, kTime + std::chrono::seconds(1));
+    EXPECT_LT(ran, kTime + kTime / 2);
   }
 }
 

@@ -33,6 +33,10 @@ struct Mesh {
   // Triangle indices.
   std::vector<std::int32_t> indices;
 
+  // Bytes of the vertex and index arrays.
+  std::size_t DataBytes() const {
+    return vertices.size() * sizeof(float) + indices.size() * sizeof(std::int32_t);
+  }
   std::int32_t AttributeCount() const { return static_cast<std::int32_t>(attributeSizes.size()); }
   std::int32_t IndexCount() const { return static_cast<std::int32_t>(indices.size()); }
   // Floats in one vertex: the sum of the attribute sizes (negative sizes count as 0).

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/json_file.h"
 #include "os/file_path.h"
+#include "os/file_stamp.h"
 #include "render/mesh_file.h"
 #include "render/texture_loading.h"
 
@@ -32,8 +35,11 @@ std::uint64_t TextureBytesOf(int width, int height) {
 
 }  // namespace
 
-ResourceCache::ResourceCache(std::unique_ptr<GpuBackend> backend, std::uint64_t textureByteBudget)
-    : backend(std::move(backend)), textureByteBudget(textureByteBudget) {}
+ResourceCache::ResourceCache(std::unique_ptr<GpuBackend> backend, std::uint64_t textureByteBudget,
+                             std::uint64_t meshByteBudget)
+    : backend(std::move(backend)),
+      meshByteBudget(meshByteBudget),
+      textureByteBudget(textureByteBudget) {}
 
 ResourceCache::~ResourceCache() { ClearAll(); }
 
@@ -68,46 +74,82 @@ const Material& ResourceCache::MaterialAt(int index) const {
 
 // Meshes ------------------------------------------------------------------------------------
 
-int ResourceCache::StoreMesh(std::string key, Mesh mesh) {
+int ResourceCache::StoreMesh(const std::string& name, Mesh mesh) {
   const int limit = backend->MaxVertexAttributes();
   if (mesh.AttributeCount() + kRendererInstanceAttributeCount > limit) {
     std::printf(
         "ResourceCache : mesh %s: its %d vertex attributes and the %d instance "
         "attributes exceed the context's limit of %d; using an empty mesh\n",
-        key.c_str(), mesh.AttributeCount(), kRendererInstanceAttributeCount, limit);
+        name.c_str(), mesh.AttributeCount(), kRendererInstanceAttributeCount, limit);
     mesh = Mesh{};
   }
-  int index = static_cast<int>(meshes.size());
-  if (!freeMeshIndices.empty()) {
-    index = freeMeshIndices.back();
-    freeMeshIndices.pop_back();
-    meshes[static_cast<std::size_t>(index)] = std::move(mesh);
-  } else {
+  if (freeMeshIndices.empty()) {
     meshes.push_back(std::move(mesh));
+    return static_cast<int>(meshes.size() - 1);
   }
-  meshNames[index] = key;
-  meshIndices.emplace(std::move(key), index);
+  const int index = freeMeshIndices.back();
+  freeMeshIndices.pop_back();
+  meshes[static_cast<std::size_t>(index)] = std::move(mesh);
   return index;
 }
 
+Mesh ResourceCache::ReadMeshWithinBudget(const std::string& file) const {
+  Mesh mesh = LoadMeshFile(file);
+  const std::uint64_t bytes = mesh.DataBytes();
+  const std::uint64_t left = meshBytes < meshByteBudget ? meshByteBudget - meshBytes : 0;
+  if (bytes <= left) return mesh;
+  std::printf(
+      "ResourceCache : mesh %s: its %llu bytes are more than the %llu there is room for in the "
+      "mesh budget (%llu bytes for all meshes read from files); using an empty mesh\n",
+      file.c_str(), static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(left),
+      static_cast<unsigned long long>(meshByteBudget));
+  return Mesh{};
+}
+
 int ResourceCache::GetMesh(const std::string& path) {
-  std::string key = os::NormalizePath(path);
-  if (key.empty()) return -1;
-  if (const auto found = meshIndices.find(key); found != meshIndices.end()) return found->second;
-  Mesh mesh = LoadMeshFile(key);
-  return StoreMesh(std::move(key), std::move(mesh));
+  const std::string file = os::NormalizePath(path);
+  if (file.empty()) return -1;
+  const std::optional<os::FileIdentity> identity = os::IdentifyFile(file);
+  if (!identity) {
+    // By the lexically normal spelling ("a/./b//c.txt" is "a/b/c.txt"), so that a missing file
+    // is one empty mesh and one line under most of its spellings.
+    std::string spelling = std::filesystem::path(file).lexically_normal().string();
+    if (const auto found = missingFileMeshIndices.find(spelling);
+        found != missingFileMeshIndices.end()) {
+      return found->second;
+    }
+    const int index = StoreMesh(file, LoadMeshFile(file));
+    missingFileMeshIndices.emplace(std::move(spelling), index);
+    return index;
+  }
+  if (const auto found = fileMeshIndices.find(*identity); found != fileMeshIndices.end()) {
+    return found->second;
+  }
+  const int index = StoreMesh(file, ReadMeshWithinBudget(file));
+  meshBytes += meshes[static_cast<std::size_t>(index)].DataBytes();
+  fileMeshIndices.emplace(*identity, index);
+  return index;
 }
 
 int ResourceCache::AddMesh(const std::string& name, const Mesh& mesh) {
   if (name.empty()) return -1;
   if (const auto found = meshIndices.find(name); found != meshIndices.end()) return found->second;
-  return StoreMesh(name, mesh);
+  const int index = StoreMesh(name, mesh);
+  meshIndices.emplace(name, index);
+  meshNames[index] = name;
+  return index;
 }
 
 bool ResourceCache::FindMesh(const std::string& name, int& index) const {
-  const auto found = meshIndices.find(name);
-  if (found == meshIndices.end()) return false;
-  index = found->second;
+  if (const auto added = meshIndices.find(name); added != meshIndices.end()) {
+    index = added->second;
+    return true;
+  }
+  const std::optional<os::FileIdentity> identity = os::IdentifyFile(os::NormalizePath(name));
+  if (!identity) return false;
+  const auto read = fileMeshIndices.find(*identity);
+  if (read == fileMeshIndices.end()) return false;
+  index = read->second;
   return true;
 }
 
@@ -253,6 +295,9 @@ void ResourceCache::ClearMaterials() {
 
 void ResourceCache::ClearMeshes() {
   meshes.clear();
+  fileMeshIndices.clear();
+  missingFileMeshIndices.clear();
+  meshBytes = 0;
   meshIndices.clear();
   freeMeshIndices.clear();
   meshNames.clear();

@@ -17,7 +17,12 @@
 //
 // Keys: paths are normalised (os::NormalizePath), so "./GAME/a.png", "GAME/a.png" and
 // "GAME\a.png" are one entry. A program is keyed by its six normalised stage paths as a tuple,
-// so two different sets of paths never share a key. Generated meshes keep the name given.
+// so two different sets of paths never share a key. A mesh file is keyed by the file itself
+// (its device and inode, os::IdentifyFile): every spelling of its path ("GAME//a.txt",
+// "GAME/x/../a.txt") and every link to it give the one mesh, and finding it costs a stat, not
+// a read; a path that names no file is kept by its lexically normal spelling, as an empty mesh.
+// Meshes added with AddMesh are kept by the name given, apart from file meshes (a file's path
+// given to AddMesh names a new mesh).
 //
 // Failures never stop the game: a missing or bad mesh file is an empty mesh, a texture that
 // does not decode is a 1x1 placeholder, a material file that does not load is the default
@@ -37,6 +42,15 @@
 // Placeholders are always made, so the total can pass the budget by their 12 bytes each.
 // Deleting a texture gives its bytes back.
 //
+// Mesh memory: the meshes read from files stay within a byte budget too. A mesh counts the
+// bytes of its vertex and index arrays (Mesh::DataBytes), which the cache keeps for the run;
+// each upload for drawing takes as much again on the GPU. A mesh file's size in memory is known
+// only once it is read (the text does not say it), so a mesh that would take the total past the
+// budget is dropped right after it is read: it becomes the empty mesh a file that fails to load
+// gets (drawn as nothing), with a log line naming the file and the budget, and is cached like
+// one, so it is read and reported once. The meshes made in code (AddMesh: the documents' own
+// geometry) are not file meshes and are not counted.
+//
 // GPU work goes through a GpuBackend: the GL one in the game, a recording one in tests. Handles
 // are invalid after a Clear. Clearing deletes GL objects, so it runs while the context exists:
 // at shutdown ClearAll (or the cache's destruction) comes before the window closes; a cache that is
@@ -52,6 +66,7 @@
 #include <vector>
 
 #include "engine/resource_provider.h"
+#include "os/file_stamp.h"
 #include "render/gl/gpu_backend.h"
 #include "render/material.h"
 #include "render/mesh.h"
@@ -75,9 +90,15 @@ class ResourceCache final : public ResourceProvider {
   // The budget of all textures together: 1 GiB, room for one image at ImageFile's pixel limit
   // (768 MiB) beside everything the game ships (tens of MiB).
   static constexpr std::uint64_t kTextureByteBudget = std::uint64_t{1} << 30;
+  // The budget of all meshes read from files together: 128 MiB. The game's own twelve mesh
+  // files take 26 KB together; the largest mesh the reader makes (a million vertices of 32
+  // bytes and their indices, from at most 8 MiB of text) takes 36 MiB, so the budget holds
+  // three of those beside the game's.
+  static constexpr std::uint64_t kMeshByteBudget = std::uint64_t{128} << 20;
 
   explicit ResourceCache(std::unique_ptr<GpuBackend> backend,
-                         std::uint64_t textureByteBudget = kTextureByteBudget);
+                         std::uint64_t textureByteBudget = kTextureByteBudget,
+                         std::uint64_t meshByteBudget = kMeshByteBudget);
   // Clears everything (see ClearAll).
   ~ResourceCache() override;
   ResourceCache(const ResourceCache&) = delete;
@@ -96,11 +117,13 @@ class ResourceCache final : public ResourceProvider {
   // shader is -1.
   const Material& MaterialAt(int index) const;
 
-  // Meshes. GetMesh reads the mesh file on first request (see render/mesh_file.h).
+  // Meshes. GetMesh reads the mesh file on first request of the file, under any spelling of
+  // its path (see render/mesh_file.h and Mesh memory above).
   int GetMesh(const std::string& path) override;
   // Stores a copy of `mesh` under `name` unless the name is present; returns the name's index.
   int AddMesh(const std::string& name, const Mesh& mesh);
-  // True, with the index, when `name` is present.
+  // True, with the index, when `name` is the name of a mesh added with AddMesh, or a path whose
+  // file's mesh GetMesh has cached.
   bool FindMesh(const std::string& name, int& index) const;
   // The mesh at `index`; an index that is not in the list gives an empty mesh.
   const Mesh& MeshAt(int index) const;
@@ -148,14 +171,21 @@ class ResourceCache final : public ResourceProvider {
   // Bytes all cached textures take together (see Texture memory above), and the budget.
   std::uint64_t TextureBytes() const { return textureBytes; }
   std::uint64_t TextureByteBudget() const { return textureByteBudget; }
+  // Bytes all meshes read from files take together (see Mesh memory above), and the budget.
+  std::uint64_t MeshBytes() const { return meshBytes; }
+  std::uint64_t MeshByteBudget() const { return meshByteBudget; }
 
  private:
   int StoreTexture(std::string key, const TexturePixels& image, const TextureSampling& sampling);
   // How many more pixels fit in the texture budget, and the words a refusal ends with.
   std::int64_t PixelsLeftInBudget() const;
   std::string BudgetNote() const;
-  // Appends `mesh` under `key`, or an empty mesh when the context cannot draw it instanced.
-  int StoreMesh(std::string key, Mesh mesh);
+  // Puts `mesh` (`name` in log lines) in a free index or at the end of the list, or an empty
+  // mesh when the context cannot draw it instanced; returns the index.
+  int StoreMesh(const std::string& name, Mesh mesh);
+  // The mesh read from `file`, or an empty mesh when it would take the file meshes past their
+  // budget (with a log line).
+  Mesh ReadMeshWithinBudget(const std::string& file) const;
 
   std::unique_ptr<GpuBackend> backend;
 
@@ -163,8 +193,15 @@ class ResourceCache final : public ResourceProvider {
   std::unordered_map<std::string, int> materialIndices;
 
   std::vector<Mesh> meshes;
+  // File meshes by the file's identity, and the empty meshes of paths that named no file by
+  // their lexically normal spelling.
+  std::unordered_map<os::FileIdentity, int, os::FileIdentityHash> fileMeshIndices;
+  std::unordered_map<std::string, int> missingFileMeshIndices;
+  std::uint64_t meshByteBudget;
+  std::uint64_t meshBytes = 0;
+  // Meshes added with AddMesh by name; released indices, reused before the list grows; the
+  // name of each live added mesh.
   std::unordered_map<std::string, int> meshIndices;
-  // Released indices, reused before the list grows; the name of each live index.
   std::vector<int> freeMeshIndices;
   std::unordered_map<int, std::string> meshNames;
 

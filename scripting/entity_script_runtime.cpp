@@ -2,6 +2,9 @@
 
 #include <lua.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/decs.h"
@@ -9,6 +12,7 @@
 #include "engine/entity_manager.h"
 #include "engine/whole_file.h"
 #include "os/file_path.h"
+#include "os/file_stamp.h"
 #include "scripting/lua_script_system.h"
 
 namespace {
@@ -96,15 +100,37 @@ std::string LuaScriptSystem::AliasOf(int entity) const {
 }
 
 const std::string& LuaScriptSystem::SourceOf(const std::string& path, std::string_view reportAs) {
-  const auto cached = sourceCache.find(path);
-  if (cached != sourceCache.end()) return cached->second;
-  std::string source;
-  const WholeFileRead read = ReadWholeFile(os::NormalizePath(path), source);
-  // Cached all the same, so the report comes once and the script runs as an empty one.
-  if (read != WholeFileRead::kRead) {
-    ReportLuaError(reportAs, "the script file " + path + " " + DescribeWholeFileRead(read));
+  static const std::string kNoSource;
+  const std::string file = os::NormalizePath(path);
+  // Asking the file system which file the path names costs one stat, so a new spelling of a
+  // cached file is found without remembering the spelling.
+  const std::optional<os::FileIdentity> named = os::IdentifyFile(file);
+  if (named) {
+    if (const auto cached = sourceCache.find(*named); cached != sourceCache.end()) {
+      return cached->second;
+    }
   }
-  return sourceCache.emplace(path, std::move(source)).first->second;
+  std::string source;
+  // The read replaces the identity with that of the file it opened, so the text is kept under
+  // the file it came from even when the path changed between the two looks.
+  os::FileIdentity read = named.value_or(os::FileIdentity{});
+  const WholeFileRead result = ReadWholeFile(file, source, kMaxWholeFileBytes, &read);
+  const bool opened = result == WholeFileRead::kRead || result == WholeFileRead::kReadFailed ||
+                      result == WholeFileRead::kTooLarge;
+  const auto report = [&] {
+    ReportLuaError(reportAs, "the script file " + path + " " + DescribeWholeFileRead(result));
+  };
+  if (!named && !opened) {
+    const std::size_t spelling =
+        std::hash<std::string>{}(std::filesystem::path(file).lexically_normal().string());
+    if (missingSources.insert(spelling).second) report();
+    return kNoSource;
+  }
+  const auto [entry, added] = sourceCache.try_emplace(read, std::move(source));
+  // A file that cannot be read is cached all the same, so the report comes once and the script
+  // runs as an empty one.
+  if (added && result != WholeFileRead::kRead) report();
+  return entry->second;
 }
 
 EntityScriptRecord& LuaScriptSystem::RecordOf(int entity) {
@@ -123,8 +149,9 @@ void LuaScriptSystem::LoadEntityScript(int entity, const std::string& name,
   if (ScriptsHalted()) return;
   lua::Reference environment = lua.NewEnvironment();
   const std::string file = ScriptFile(entity, name);
-  // Copied: a script's init may load other scripts, and the cache may grow meanwhile.
-  const std::string source = SourceOf(path, file);
+  // Not copied: a chunk's top level may load other scripts, but the cache only ever adds
+  // entries, and an entry stays where it is when others are added.
+  const std::string& source = SourceOf(path, file);
   const std::uint64_t serial = SerialOf(entity);
   lua::ChunkOutcome chunk = lua.RunChunk(source, &environment);
   if (!chunk.ok()) {

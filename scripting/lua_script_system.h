@@ -60,11 +60,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/base_system.h"
 #include "engine/type_name.h"
+#include "os/file_stamp.h"
 #include "scripting/lua/state.h"
 #include "scripting/lua_api_links.h"
 #include "scripting/script_error_log.h"
@@ -162,11 +164,12 @@ class LuaScriptSystem : public BaseSystem {
   // is reported and leaves the global unset; false then.
   bool LoadLibraryScript(std::string_view globalName, std::string_view file);
 
-  // Loads one script of an entity: reads the file (once per path for the whole run; a file
-  // that cannot be read is reported once, naming the path, and runs as an empty script), runs
-  // it in a fresh environment, stores the environment under `name` in the entity's record,
-  // calls the behaviour's `init` with the entity id and stores the behaviour as `behavior`. A
-  // chunk that fails stores nothing; neither does one whose entity's record went while it ran.
+  // Loads one script of an entity: reads the file (once per file for the whole run, however its
+  // path is spelt; a file that cannot be read is reported once, naming the path, and runs as an
+  // empty script), runs it in a fresh environment, stores the environment under `name` in the
+  // entity's record, calls the behaviour's `init` with the entity id and stores the behaviour
+  // as `behavior`. A chunk that fails stores nothing; neither does one whose entity's record
+  // went while it ran.
   void LoadEntityScript(int entity, const std::string& name, const std::string& path);
 
   // Calls the function named by the message's first word, with the rest of the message (after
@@ -204,8 +207,14 @@ class LuaScriptSystem : public BaseSystem {
   std::shared_ptr<EntityManager> entityManager;
   std::shared_ptr<MessagingManager> messagingManager;
   std::deque<DelayedCall> delayedCalls;
-  // Path → whole file text, filled on first use and kept for the run.
-  std::unordered_map<std::string, std::string> sourceCache;
+  // Script file → its whole text, filled on first use and kept for the run. Keyed by the file
+  // itself (its device and inode), so every spelling of its path and every link to it share
+  // one copy; a file that cannot be read holds an empty text.
+  std::unordered_map<os::FileIdentity, std::string, os::FileIdentityHash> sourceCache;
+  // Paths that named no file, by the hash of their lexically normal spelling ("a/./b//c.lua"
+  // is "a/b/c.lua"): each is reported once, and remembering one costs a few bytes however long
+  // its spelling is.
+  std::unordered_set<std::size_t> missingSources;
   std::unique_ptr<LuaComponentBinder> binder;
   ScriptErrorLog errorLog{std::cout};
   // Shader values SetUniformFloat has added for scripts (lua_api.h), for the whole run.
@@ -227,7 +236,7 @@ class LuaScriptSystem : public BaseSystem {
   void Post(const char* message, int level);
   // The entity's alias, empty without one (or without an entity manager).
   std::string AliasOf(int entity) const;
-  // The text of a script file, read on first use of the path and cached; a file that cannot be
+  // The text of a script file, read on first use of the file and cached; a file that cannot be
   // read is an empty script, reported once (as `reportAs`, naming the path).
   const std::string& SourceOf(const std::string& path, std::string_view reportAs);
   // Removes the binder and the state from the component manager, if they are listed there.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "components/texture_component.h"
+#include "render/mesh_file.h"
 #include "render/texture_loading.h"
 #include "tests/support/temp_folder.h"
 
@@ -395,6 +397,108 @@ TEST_F(ResourceCacheTest, LoadsEachMeshFileOnceAndKeepsMissingOnesAsEmptyMeshes)
   EXPECT_NE(missingIndex, quadIndex);
   EXPECT_EQ(cache->MeshAt(missingIndex).vertexCount, 0);
   EXPECT_EQ(log, "MeshFile : " + missing + ": cannot be opened; using an empty mesh\n");
+}
+
+// A mesh file is read and held once however its path is spelt, through a symbolic or a hard
+// link too, and counted once against the budget; another file of the same name is another
+// mesh. FindMesh finds it under any spelling, and an added mesh's name is not a file path.
+TEST_F(ResourceCacheTest, EverySpellingOfAMeshFileAndEveryLinkToItGiveOneMesh) {
+  namespace fs = std::filesystem;
+  const std::string quad = WriteFile("quad.txt", kQuadMesh);
+  fs::create_directory(folder.path / "sub");
+  fs::create_symlink(quad, folder.path / "sub" / "link.txt");
+  fs::create_hard_link(quad, folder.path / "hard.txt");
+  const std::string folderPath = folder.path.string();
+  const int index = cache->GetMesh(quad);
+  const std::uint64_t bytes = cache->MeshBytes();
+  EXPECT_EQ(bytes, cache->MeshAt(index).DataBytes());
+  EXPECT_GT(bytes, 0u);
+  for (const std::string& spelling : {folderPath + "//quad.txt", folderPath + "/./sub//../quad.txt",
+                                      folderPath + "\\quad.txt", "./" + fs::relative(quad).string(),
+                                      folderPath + "/sub/link.txt", folderPath + "/hard.txt"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(cache->GetMesh(spelling), index);
+    int found = -1;
+    EXPECT_TRUE(cache->FindMesh(spelling, found));
+    EXPECT_EQ(found, index);
+  }
+  EXPECT_EQ(cache->MeshCount(), 1u);
+  EXPECT_EQ(cache->MeshBytes(), bytes);
+
+  const int other = cache->GetMesh(WriteFile("sub/quad.txt", kQuadMesh));
+  EXPECT_NE(other, index);
+  EXPECT_EQ(cache->MeshAt(other).vertexCount, 3);
+  EXPECT_EQ(cache->MeshBytes(), 2 * bytes);
+  EXPECT_NE(cache->AddMesh(quad, cache->MeshAt(index)), index);
+}
+
+// The meshes read from files stay within their budget: one that would pass it becomes the empty
+// mesh, with one line naming the file and the budget, and is read and reported once. Meshes made
+// in code are not counted. The budget here is 250 bytes, two meshes of 100 (24 floats and an
+// index).
+TEST(ResourceCacheBudget, MeshesPastTheByteBudgetBecomeEmptyMeshes) {
+  ResourceCache cache(std::make_unique<RecordingGpuBackend>(), ResourceCache::kTextureByteBudget,
+                      250);
+  testing_support::TempFolder folder;
+  const auto write = [&](const std::string& name) {
+    const std::string path = (folder.path / name).string();
+    std::ofstream(path) << kQuadMesh;
+    return path;
+  };
+  const std::string first = write("first.txt");
+  const std::string second = write("second.txt");
+  const std::string third = write("third.txt");
+  const Mesh made = LoadMeshFile(first);
+
+  struct Step {
+    const char* what;
+    std::string path;  // empty: the quad is added under a name instead
+    int vertices;
+    std::uint64_t bytes;
+    std::string line;
+  };
+  const Step steps[] = {
+      {"a file of 100 bytes", first, 3, 100, ""},
+      {"a made mesh is not counted", "", 3, 100, ""},
+      {"a second file fits", second, 3, 200, ""},
+      {"a third is past the budget", third, 0, 200,
+       "ResourceCache : mesh " + third +
+           ": its 100 bytes are more than the 50 there is room for in the mesh budget (250 "
+           "bytes for all meshes read from files); using an empty mesh\n"},
+      {"asked again, it is not read again", "./" + std::filesystem::relative(third).string(), 0,
+       200, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    int index = -1;
+    const std::string log = Printed([&] {
+      index = step.path.empty() ? cache.AddMesh("GENERATED", made) : cache.GetMesh(step.path);
+    });
+    EXPECT_EQ(cache.MeshAt(index).vertexCount, step.vertices);
+    EXPECT_EQ(cache.MeshBytes(), step.bytes);
+    EXPECT_EQ(log, step.line);
+  }
+  cache.ClearMeshes();
+  EXPECT_EQ(cache.MeshBytes(), 0u);
+}
+
+// The game's own meshes load as they are, far inside the budget.
+TEST(ResourceCacheBudget, TheGamesOwnMeshesLoadWellInsideTheMeshBudget) {
+  ResourceCache cache(std::make_unique<RecordingGpuBackend>());
+  std::size_t files = 0;
+  const std::string log = Printed([&] {
+    for (const char* folder : {"GAME/Assets/Meshes", "GAME/Assets/Models"}) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_GT(cache.MeshAt(cache.GetMesh(entry.path().string())).IndexCount(), 0);
+        ++files;
+      }
+    }
+  });
+  EXPECT_GT(files, 0u);
+  EXPECT_EQ(log, "");
+  EXPECT_LT(cache.MeshBytes(), ResourceCache::kMeshByteBudget / 100);
 }
 
 TEST_F(ResourceCacheTest, RefusesMeshesWhoseAttributesLeaveNoRoomForTheInstanceData) {

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +131,62 @@ TEST_F(EntityScriptRuntimeTest, ScriptsWithoutABehaviourTableStillAnswerMessages
   EXPECT_FALSE(system.entityScripts.at(0).scripts.at("plain").Get("behavior").Valid());
   EXPECT_EQ(Call("Hello there", 0), "");
   EXPECT_THAT(log, ElementsAre("hi there"));
+}
+
+// A script file is read and held once however its path is spelt, through a symbolic or a hard
+// link too: every spelling runs the file's text and the cache holds one copy. Another file of
+// the same name is another script; a missing file is reported once under all its spellings.
+TEST_F(EntityScriptRuntimeTest, EverySpellingOfAScriptFileAndEveryLinkToItShareOneCopy) {
+  namespace fs = std::filesystem;
+  const std::string path = Write("count.lua", "Log('count ' .. #'0123456789')");
+  fs::create_directory(folder.path / "sub");
+  fs::create_symlink(path, folder.path / "sub" / "link.lua");
+  fs::create_hard_link(path, folder.path / "hard.lua");
+  const std::string folderPath = folder.path.string();
+  const std::string spellings[] = {
+      path,
+      folderPath + "/./count.lua",
+      folderPath + "//count.lua",
+      folderPath + "/sub/../count.lua",
+      folderPath + "\\count.lua",
+      "./" + fs::relative(path).string(),
+      folderPath + "/sub/link.lua",
+      folderPath + "/hard.lua",
+  };
+  int script = 0;
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(Load(0, "s" + std::to_string(script++), spelling), "");
+  }
+  EXPECT_EQ(log, std::vector<std::string>(std::size(spellings), "count 10"));
+  EXPECT_EQ(system.sourceCache.size(), 1u);
+
+  log.clear();
+  Load(0, "other", Write("sub/count.lua", "Log('other')"));
+  EXPECT_THAT(log, ElementsAre("other"));
+  EXPECT_EQ(system.sourceCache.size(), 2u);
+
+  // A path that cannot be read is reported once under all its spellings: a missing file, and a
+  // folder (a file found, but not a regular one).
+  const std::string missing = folderPath + "/none.lua";
+  const std::string sub = folderPath + "/sub";
+  struct Unreadable {
+    std::vector<std::string> spellings;
+    std::string error;
+  };
+  for (const Unreadable& unreadable :
+       {Unreadable{{missing, folderPath + "/./none.lua", folderPath + "//none.lua", missing},
+                   missing + " cannot be opened"},
+        Unreadable{{sub, sub + "/", folderPath + "//sub/.", sub},
+                   sub + " is not a regular file"}}) {
+    std::string reports;
+    for (const std::string& spelling : unreadable.spellings) {
+      reports += Load(1, "unreadable", spelling);
+    }
+    EXPECT_EQ(reports, "[**LUA ERROR**]\nIN FILE: enemy->unreadable\nERROR: the script file " +
+                           unreadable.error + "\n");
+  }
+  EXPECT_EQ(system.sourceCache.size(), 3u);
 }
 
 // A script path that names a FIFO (whose open blocked the game before its first frame, for

@@ -34,7 +34,8 @@
 // "macro<clock>.txt" (the engine clock's seconds, six significant digits). The clock counts from
 // the machine's start, so a name can be taken: the copy then gets the first free suffix
 // ("macro<clock>-2.txt" to "-100.txt"), no copy is ever replaced, and when all are taken no copy
-// is kept, with a line saying so.
+// is kept, with a line saying so. A copy that cannot be written (its folder cannot be made, say)
+// gets a line naming it beside the recording that was written.
 //
 // Messages: "mouse_mode normal|locked|hidden" sets the cursor mode.
 

@@ -1,5 +1,6 @@
 #include "platform/controls_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -65,11 +66,19 @@ std::optional<InputBinding> ReadEntry(const nlohmann::json& entry, int& action,
   binding.kind = InputBinding::kAxis;
   if (entry.contains("sensitivity")) {
     const nlohmann::json& sensitivity = entry["sensitivity"];
-    if (!sensitivity.is_number() && !sensitivity.is_boolean()) {
-      reason = "\"sensitivity\" is not a number";
+    // Compared as a double: a number past a float's range has no float to convert to. A boolean
+    // reads as 1 or 0.
+    double value = NAN;
+    if (sensitivity.is_boolean()) {
+      value = sensitivity.get<bool>() ? 1.0 : 0.0;
+    } else if (sensitivity.is_number()) {
+      value = sensitivity.get<double>();
+    }
+    if (!(std::fabs(value) <= kMaxAxisSensitivity)) {
+      reason = "\"sensitivity\" is not a number from -1000 to 1000";
       return std::nullopt;
     }
-    binding.sensitivity = sensitivity.get<float>();
+    binding.sensitivity = static_cast<float>(value);
   }
   if (entry.contains("invert")) {
     if (!entry["invert"].is_boolean()) {

@@ -42,6 +42,39 @@ bool FileExists(const std::string& path) {
   return exists;
 }
 
+// What stands at the player's controls path.
+struct ControlsPathLook {
+  // Nothing at all: no file, no folder, not even a symbolic link.
+  bool absent = false;
+  // Why what stands there cannot be opened, though it may be the player's: a loop of symbolic
+  // links, a link to a missing file, an I/O error, a folder on the way that may not be searched.
+  std::string problem;
+};
+
+// Only "not found", for the path and for a symbolic link at it, is absence; every other failure
+// of the status query leaves the answer open, and nothing may then be written at the path.
+ControlsPathLook LookAtControlsPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  ControlsPathLook look;
+  std::error_code error;
+  if (fs::status(path, error).type() != fs::file_type::not_found) {
+    if (error) look.problem = error.message();
+    return look;
+  }
+  std::error_code linkError;
+  const fs::file_status link = fs::symlink_status(path, linkError);
+  if (link.type() == fs::file_type::not_found) {
+    look.absent = true;
+  } else if (linkError) {
+    look.problem = linkError.message();
+  } else {
+    std::error_code targetError;
+    const fs::path target = fs::read_symlink(path, targetError);
+    look.problem = "it is a symbolic link to '" + target.string() + "', which is missing";
+  }
+  return look;
+}
+
 // The names a kept copy of a recording may take: "<base>.txt", then "<base>-2.txt" to
 // "<base>-<kMaxKeptRecordingNames>.txt". The engine clock counts from the machine's start, so
 // runs after two starts of the machine can share a stamp; neither copy replaces the other.
@@ -163,9 +196,29 @@ void InputSystem::FindControlsFile() {
     }
     return;
   }
-  // The copy is written whole or not at all: one cut short by a crash would be a damaged file
-  // that the next start has to set aside. Empty when it was written, else why not.
-  const auto copyDefaults = [&path, &defaultsPath] {
+  const ControlsPathLook look = LookAtControlsPath(path);
+  if (!look.problem.empty()) {
+    // What stands there may be the player's own file: it is left as it is, and the next start
+    // tries it again.
+    if (bindDefaultsForThisRun()) {
+      std::printf(
+          "InputSystem : the player's controls '%s' cannot be opened (%s); nothing is written in "
+          "their place, and the default controls '%s' are bound for this run\n",
+          path.c_str(), look.problem.c_str(), kDefaultControlsPath);
+    } else {
+      std::fprintf(stderr,
+                   "InputSystem : the player's controls '%s' cannot be opened (%s), and the "
+                   "default controls '%s' cannot be bound (%s); no input is bound\n",
+                   path.c_str(), look.problem.c_str(), kDefaultControlsPath,
+                   defaultsProblem.c_str());
+    }
+    return;
+  }
+  // The copy is written whole or not at all (one cut short by a crash would be a damaged file
+  // that the next start has to set aside), and never over a file: one that appears at the path
+  // meanwhile is kept, and `appeared` says so. Empty when the copy was written, else why not.
+  bool appeared = false;
+  const auto copyDefaults = [&path, &defaultsPath, &appeared] {
     std::string problem;
     std::string defaults;
     const WholeFileRead read = ReadWholeFile(defaultsPath, defaults);
@@ -173,16 +226,23 @@ void InputSystem::FindControlsFile() {
       problem = "the defaults " + DescribeWholeFileRead(read);
     } else {
       try {
-        WriteFileAtomically(path, defaults);
+        const auto write = [&defaults](std::FILE* file) {
+          return std::fwrite(defaults.data(), 1, defaults.size(), file) == defaults.size();
+        };
+        if (WriteNewFileAtomically({path}, write).empty()) {
+          appeared = true;
+          problem = "a file appeared there meanwhile and is left as it is";
+        }
       } catch (const std::exception& error) {
         problem = error.what();
       }
     }
     return problem;
   };
-  // The player's copy is never overwritten: a changed default reaches only new players.
-  if (!FileExists(path)) {
-    if (const std::string problem = copyDefaults(); !problem.empty()) {
+  // The player's copy is never overwritten: a changed default reaches only new players. A copy
+  // that appeared while the defaults were written is read as the player's.
+  if (look.absent) {
+    if (const std::string problem = copyDefaults(); !problem.empty() && !appeared) {
       // A full disk, say: the game is played with the defaults all the same.
       if (bindDefaultsForThisRun()) {
         std::printf(
@@ -422,12 +482,17 @@ void InputSystem::WriteRecording() const {
   try {
     std::filesystem::create_directories(RecordingFolder());
     SaveRecordingFile(recorded, path);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "InputSystem : the recording was not saved to '%s': %s\n", path.c_str(),
+                 error.what());
+    return;
+  }
+  std::ostringstream stamp;
+  stamp << (engine != nullptr ? engine->Clock().Now() : 0.0);
+  const std::vector<std::string> names =
+      KeptRecordingNames(SavedRecordingsFolder() + "macro" + stamp.str());
+  try {
     std::filesystem::create_directories(SavedRecordingsFolder());
-    std::ostringstream stamp;
-    stamp << (engine != nullptr ? engine->Clock().Now() : 0.0);
-    const std::vector<std::string> names =
-        KeptRecordingNames(SavedRecordingsFolder() + "macro" + stamp.str());
-    path = names.front();
     if (SaveNewRecordingFile(recorded, names).empty()) {
       std::fprintf(stderr,
                    "InputSystem : no copy of the recording is kept: '%s' and the %zu names after "
@@ -435,7 +500,9 @@ void InputSystem::WriteRecording() const {
                    names.front().c_str(), names.size() - 1, names.back().c_str());
     }
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "InputSystem : the recording was not saved to '%s': %s\n", path.c_str(),
-                 error.what());
+    std::fprintf(stderr,
+                 "InputSystem : the recording was saved to '%s', but no copy of it is kept as "
+                 "'%s': %s\n",
+                 path.c_str(), names.front().c_str(), error.what());
   }
 }

@@ -8,7 +8,12 @@
 // asks for action states and values.
 //
 // The bindings come from GetSaveDataFolder() + "/Controls.json", which is copied from
-// "./GAME/Settings/DefaultControls.json" on the first start. A player's copy that cannot be
+// "./GAME/Settings/DefaultControls.json" on the first start, when nothing at all stands at that
+// path; the copy never replaces a file, not even one that appears while it is written
+// (WriteNewFileAtomically). When what stands there cannot be looked at or opened (a loop of
+// symbolic links, a link to a missing file, an I/O error), it is left as it is and the defaults
+// are bound for this run straight from the game's file, with a line saying why. A player's copy
+// that cannot be
 // read, or is not a controls document, is kept aside as "Controls.json.bad" (or the next free
 // "Controls.json.N.bad": one kept earlier is never replaced, KeepFileAside) and the defaults
 // are copied and bound again, with a line saying so; when no name is free it is left as it is
@@ -29,7 +34,8 @@
 // "macro<clock>.txt" (the engine clock's seconds, six significant digits). The clock counts from
 // the machine's start, so a name can be taken: the copy then gets the first free suffix
 // ("macro<clock>-2.txt" to "-100.txt"), no copy is ever replaced, and when all are taken no copy
-// is kept, with a line saying so.
+// is kept, with a line saying so. A copy that cannot be written (its folder cannot be made, say)
+// gets a line naming it beside the recording that was written.
 //
 // Messages: "mouse_mode normal|locked|hidden" sets the cursor mode.
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -17,6 +18,15 @@ ActionBindings ParseOne(const json& entry, std::string& log) {
   ActionBindings bindings = ParseControls({{"Inputs", json::array({entry})}}, "Controls.json");
   log = testing::internal::GetCapturedStdout();
   return bindings;
+}
+
+// An X_AXIS entry on slots 18 and 21 with the given "sensitivity".
+json AxisWithSensitivity(const json& sensitivity) {
+  return {{"_type", 1},
+          {"GameAction", "X_AXIS"},
+          {"boundInput", 18},
+          {"boundInput2", 21},
+          {"sensitivity", sensitivity}};
 }
 
 std::size_t CountBindings(const ActionBindings& bindings) {
@@ -57,6 +67,18 @@ TEST(ControlsFile, UsableEntriesBecomeBindings) {
         {"invert", true}},
        Y_AXIS,
        {36, 40, InputBinding::kAxis, 2.5f, true}},
+      {"sensitivity at the bound",
+       AxisWithSensitivity(1000),
+       X_AXIS,
+       {18, 21, InputBinding::kAxis, 1000.0f, false}},
+      {"negative sensitivity at the bound",
+       AxisWithSensitivity(-1000.0),
+       X_AXIS,
+       {18, 21, InputBinding::kAxis, -1000.0f, false}},
+      {"sensitivity as a boolean",
+       AxisWithSensitivity(true),
+       X_AXIS,
+       {18, 21, InputBinding::kAxis, 1.0f, false}},
       {"slot numbers truncate",
        {{"_type", 0.0}, {"GameAction", "SKIP"}, {"boundInput", 131.9}},
        SKIP,
@@ -105,12 +127,19 @@ TEST(ControlsFile, UnusableEntriesAreSkippedWithALineNamingThem) {
         {"boundInput2", 21},
         {"invert", 1}},
        "\"invert\" is not a boolean"},
-      {{{"_type", 1},
-        {"GameAction", "X_AXIS"},
-        {"boundInput", 18},
-        {"boundInput2", 21},
-        {"sensitivity", "fast"}},
-       "\"sensitivity\" is not a number"},
+      {AxisWithSensitivity("fast"), "\"sensitivity\" is not a number"},
+      // Past the bound: sensitivity times input would not stay a finite float, and a recorded
+      // run could not be read back. Past a float's range, converting would be undefined.
+      {AxisWithSensitivity(1000.001), "\"sensitivity\" is not a number from -1000 to 1000"},
+      {AxisWithSensitivity(-1000.5), "from -1000 to 1000"},
+      {AxisWithSensitivity(1e40), "from -1000 to 1000"},
+      {AxisWithSensitivity(-1e40), "from -1000 to 1000"},
+      {AxisWithSensitivity(json::parse("18446744073709551615")), "from -1000 to 1000"},
+      // No JSON text spells these (the reader refuses numbers past a double's range), but a
+      // document built in memory can hold them.
+      {AxisWithSensitivity(std::numeric_limits<double>::infinity()), "from -1000 to 1000"},
+      {AxisWithSensitivity(-std::numeric_limits<double>::infinity()), "from -1000 to 1000"},
+      {AxisWithSensitivity(std::numeric_limits<double>::quiet_NaN()), "from -1000 to 1000"},
       {json::array({1, 2}), "not an object"},
   };
   for (const auto& row : cases) {

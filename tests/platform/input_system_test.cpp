@@ -594,6 +594,36 @@ TEST_F(InputRecordingTest, ReplayedCursorMotionMovesThePointerFromWhereTheCursor
   EXPECT_EQ(player->GetPointerPosition(), glm::vec2(100, 50));
 }
 
+// A recorded run replays whatever sensitivity the controls give: the largest allowed ones are
+// recorded and read back as they are, and one past the bound (whose range values would be
+// infinite, written as null) is skipped, its axis unbound.
+TEST_F(InputRecordingTest, EveryAllowedSensitivityIsRecordedAndReplayed) {
+  const struct {
+    double sensitivity;
+    float keyValue;     // X_AXIS while D is held
+    float cursorValue;  // X_TURN as the cursor moves 4 pixels
+  } cases[] = {{1000, 1000, 4000}, {-1000, -1000, -4000}, {1e40, 0, 0}, {-1e40, 0, 0}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.sensitivity);
+    WriteControls(
+        {{"Inputs",
+          json::array({Axis("X_AXIS", SlotOfKey(kKeyA), SlotOfKey(kKeyD), row.sensitivity),
+                       Axis("X_TURN", kMouseMotionXSlot, NoInput, row.sensitivity)})}});
+    const std::vector<Answers> recorded = RecordRun();
+    EXPECT_EQ(recorded[0].ranges[X_AXIS], row.keyValue);
+    EXPECT_EQ(recorded[2].ranges[X_TURN], row.cursorValue);
+
+    testing::internal::CaptureStderr();
+    auto player = MakeInput();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(player->playback) << errors;
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+      Step(*player);
+      EXPECT_EQ(Ask(*player), recorded[i]) << "update " << i;
+    }
+  }
+}
+
 TEST_F(InputRecordingTest, TriggerWinsOverAnExistingRecording) {
   RecordRun();
   std::ofstream(RecordingTriggerPath()) << "";

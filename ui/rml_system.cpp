@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "components/rml_document.h"
 #include "engine/component_manager.h"
@@ -10,6 +11,7 @@
 #include "engine/messaging_manager.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
+#include "os/file_stamp.h"
 #include "rml/rml.h"
 #include "ui/image_shader_decorator.h"
 #include "ui/text_shader_decorator.h"
@@ -100,11 +102,16 @@ std::string RMLSystem::ResolveDocumentPath(const std::string& name) const {
   return documentBasePath + name;
 }
 
+// Both sides are identified now, not when the document was loaded: a document whose file was
+// saved anew (a new file renamed over the old) is still the document its paths name.
 Rml::ElementDocument* RMLSystem::FindDocument(const std::string& path) const {
   if (context == nullptr) return nullptr;
+  const std::optional<os::FileIdentity> file = os::IdentifyFile(path);
   for (int i = 0; i < context->GetNumDocuments(); ++i) {
     Rml::ElementDocument* document = context->GetDocument(i);
-    if (document != nullptr && document->GetSourceURL() == path) return document;
+    if (document == nullptr) continue;
+    const std::string& source = document->GetSourceURL();
+    if (source == path || (file && os::IdentifyFile(source) == file)) return document;
   }
   return nullptr;
 }
@@ -131,9 +138,11 @@ void RMLSystem::ReloadDocument(const std::string& name) {
   const std::string path = ResolveDocumentPath(name);
   if (Rml::ElementDocument* old = FindDocument(path)) {
     const bool wasVisible = old->IsVisible();
+    // Loaded again under the path it was first loaded under, which the menus look it up by.
+    const std::string firstPath = old->GetSourceURL();
     RemoveMenuDocument(old);
     old->Close();
-    Rml::ElementDocument* fresh = context->LoadDocument(path);
+    Rml::ElementDocument* fresh = context->LoadDocument(firstPath);
     if (fresh != nullptr && wasVisible) fresh->Show(Rml::ModalFlag::None, Rml::FocusFlag::Auto);
   } else {
     context->LoadDocument(path);

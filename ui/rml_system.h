@@ -12,12 +12,18 @@
 // interface.
 //
 // Documents are named by their path: a name beginning with "./" or "/" is used as it is, any
-// other is looked up under "./GAME/Assets/RML/". A document is loaded hidden the first time it
-// is asked for and stays loaded until the library shuts down.
+// other is looked up under "./GAME/Assets/RML/". A document is the file its path names (its
+// device and inode), so every spelling of the path ("./a.rml", "././a.rml", "x//a.rml") and
+// every link to the file finds the one document, which keeps the path it was first loaded
+// under; a path that names no file finds only a document loaded under exactly that path. A
+// document is loaded hidden the first time it is asked for and stays loaded until the library
+// shuts down.
 //
 // Messages (a word that takes an argument acts only with exactly one):
 //   RML_Toggle_Debugger | rmltd      the library has no debugger: nothing happens
-//   rml_reload_document NAME         closes and loads the document again; posts "menu_init"
+//   rml_reload_document NAME         closes the document NAME names and loads it again under
+//                                    its first path (loads it hidden when none is loaded);
+//                                    posts "menu_init"
 //   rml_list_documents               accepted, no output
 //   show_results | done_loading_scene  the results board shows / went away (no pause menu
 //                                    while it shows)
@@ -106,8 +112,8 @@ class RMLSystem : public BaseSystem, public DocumentLoader {
   void SetPauseMenuEnabled(bool enabled) { pauseMenuEnabled = enabled; }
   bool PauseMenuEnabled() const { return pauseMenuEnabled; }
 
-  // The document at `name` (see the header), loading it hidden when it is not open; null when
-  // it cannot be loaded or the library is not running.
+  // The document of the file `name` names (see the header), loading it hidden when it is not
+  // open; null when it cannot be loaded or the library is not running.
   Rml::ElementDocument* GetOrLoadDocument(const std::string& name);
   Rml::ElementDocument* LoadDocument(const std::string& path) override {
     return GetOrLoadDocument(path);
@@ -145,6 +151,8 @@ class RMLSystem : public BaseSystem, public DocumentLoader {
   void ClosePauseMenu();
   // The first document (in context order) whose path contains `text`.
   Rml::ElementDocument* FindDocumentContaining(const std::string& text) const;
+  // The loaded document of the file `path` names, or, when no file is found there, the one
+  // loaded under exactly `path`.
   Rml::ElementDocument* FindDocument(const std::string& path) const;
   bool AnyDocumentVisible() const;
   void Post(const char* message);

@@ -1,11 +1,12 @@
 // The document system in a fresh engine with a recording render interface: finding and loading
-// documents, the show and hide words, input reaching the context, the pause menu, reloads and
-// shutting the library down.
+// documents (one per file, however its path is spelled), the show and hide words, input reaching
+// the context, the pause menu, reloads and shutting the library down.
 
 #include "ui/rml_system.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,33 @@ class RMLSystemTest : public testing_support::EngineFixture {
 
   std::string PathOf(const char* name) const { return (folder.path / name).string(); }
 
+  // Other names of the file `name` in the folder: relative paths beginning with "./" (used as
+  // they are, "./" repeated up to forty times as a script can send them), a doubled slash, a
+  // detour through the parent folder and a symbolic link.
+  std::vector<std::string> SpellingsOf(const char* name) const {
+    const std::filesystem::path link = folder.path / ("link_to_" + std::string(name));
+    std::filesystem::create_symlink(folder.path / name, link);
+    const std::string relative =
+        std::filesystem::relative(folder.path, std::filesystem::current_path()).string() + "/" +
+        name;
+    std::vector<std::string> spellings = {
+        folder.path.string() + "//" + name,
+        folder.path.string() + "/../" + folder.path.filename().string() + "/" + name,
+        link.string(),
+    };
+    std::string dots;
+    for (int i = 0; i < 40; ++i) spellings.push_back((dots += "./") + relative);
+    return spellings;
+  }
+
+  // Saves `rml` as `name` the way editors do: a new file renamed over the old one.
+  void SaveAnew(const char* name, const std::string& rml) const {
+    std::ofstream(folder.path / "saving.tmp") << rml;
+    std::filesystem::rename(folder.path / "saving.tmp", folder.path / name);
+  }
+
+  int LoadedDocuments() const { return documents->GetContext()->GetNumDocuments(); }
+
   Rml::ElementDocument* Open(const char* name) {
     Rml::ElementDocument* document = documents->GetOrLoadDocument(PathOf(name));
     EXPECT_NE(document, nullptr) << name;
@@ -104,6 +132,56 @@ TEST_F(RMLSystemTest, DocumentsAreLoadedHiddenOnceAndFoundAgainByPath) {
   Rml::ElementDocument* sample = documents->GetOrLoadDocument("sample_panel.rml");
   ASSERT_NE(sample, nullptr);
   EXPECT_EQ(documents->GetOrLoadDocument("./GAME/Assets/RML/sample_panel.rml"), sample);
+}
+
+TEST_F(RMLSystemTest, EverySpellingAndLinkOfAFileFindsItsOneDocument) {
+  Rml::ElementDocument* panel = Open("panel_a.rml");
+  for (const std::string& spelling : SpellingsOf("panel_a.rml")) {
+    EXPECT_EQ(documents->GetOrLoadDocument(spelling), panel) << spelling;
+  }
+  EXPECT_EQ(LoadedDocuments(), 1);
+  EXPECT_EQ(panel->GetSourceURL(), PathOf("panel_a.rml"));
+  EXPECT_NE(Open("panel_b.rml"), panel) << "another file is another document";
+}
+
+// A script that reloads a document every update, each time under a new name, keeps one
+// document: each reload replaces it, under the path the menus know it by.
+TEST_F(RMLSystemTest, AReloadUnderAnySpellingReplacesTheOneDocumentUnderItsFirstPath) {
+  Open("panel_a.rml")->Show();
+  int version = 0;
+  for (const std::string& spelling : SpellingsOf("panel_a.rml")) {
+    const std::string id = "version" + std::to_string(++version);
+    SaveAnew("panel_a.rml", "<rml><body><div id='" + id + "'/></body></rml>");
+    documents->HandleMessage("rml_reload_document " + spelling);
+    Step();
+    ASSERT_EQ(LoadedDocuments(), 1) << spelling;
+    Rml::ElementDocument* fresh = documents->GetContext()->GetDocument(0);
+    EXPECT_NE(fresh->GetElementById(id), nullptr) << spelling << ": the file was read again";
+    EXPECT_EQ(fresh->GetSourceURL(), PathOf("panel_a.rml")) << spelling;
+    EXPECT_TRUE(fresh->IsVisible()) << spelling;
+    EXPECT_EQ(documents->GetOrLoadDocument(PathOf("panel_a.rml")), fresh) << spelling;
+  }
+}
+
+// No file, no identity: a name finds only what was loaded under exactly that name, and one that
+// finds nothing is reported by the library's line naming it.
+TEST_F(RMLSystemTest, APathThatNamesNoFileFindsOnlyTheDocumentLoadedUnderIt) {
+  rml_test::RecordingSystemInterface log;
+  RMLSystemLinks links = documents->Links();
+  links.documentClock = &log;
+  documents->SetLinks(links);
+  Rml::ElementDocument* panel = Open("panel_a.rml");
+  const std::string missing = PathOf("missing.rml");
+  EXPECT_EQ(documents->GetOrLoadDocument(missing), nullptr);
+  documents->ReloadDocument(missing);
+  EXPECT_EQ(log.Count("Could not load document '" + missing + "': the file cannot be opened"), 2);
+
+  std::filesystem::remove(PathOf("panel_a.rml"));
+  EXPECT_EQ(documents->GetOrLoadDocument(PathOf("panel_a.rml")), panel);
+  const std::string other = folder.path.string() + "//panel_a.rml";
+  EXPECT_EQ(documents->GetOrLoadDocument(other), nullptr);
+  EXPECT_EQ(log.Count("Could not load document '" + other + "'"), 1);
+  EXPECT_EQ(LoadedDocuments(), 1);
 }
 
 TEST_F(RMLSystemTest, ShowAndHideWordsActOnTheFirstDocumentContainingTheText) {

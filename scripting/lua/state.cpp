@@ -143,19 +143,13 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     const bool margin = data->callDepth == 0 || data->memoryRefused;
     const std::size_t allowed = data->memoryLimit + (margin ? data->memoryLimit / 16 : 0);
     if (data->memoryInUse - oldSize + newSize > allowed) {
-      if (data->callDepth != 0) {
-        data->memoryRefused = true;
-        data->refusedBytes = newSize;
-      }
+      if (data->callDepth != 0) detail::RefuseMemory(*data, newSize, true);
       return nullptr;
     }
   }
   void* grown = std::realloc(block, newSize);
   if (grown == nullptr) {
-    if (data->callDepth != 0) {
-      data->systemRefused = true;
-      data->refusedBytes = newSize;
-    }
+    if (data->callDepth != 0) detail::RefuseMemory(*data, newSize, false);
     return nullptr;
   }
   data->memoryInUse = data->memoryInUse - oldSize + newSize;

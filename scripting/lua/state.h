@@ -27,11 +27,11 @@
 // Limits (lua::Limits, none by default): a state may be given a memory limit, an instruction
 // budget per call, a bound on nested call levels and a stop request. Past the memory limit an
 // allocation fails as Lua's own memory errors do (status memory, "not enough memory: ..."); a
-// call that the limit refused an allocation fails for memory even when Lua's emergency
-// collection then let it go on (it is stopped at its next instruction step), since each refusal
-// costs a full collection of the state. A call that runs past its budget, nests deeper than its
-// call levels, runs past its time, or runs while a stop is requested, is stopped with a Lua
-// error naming the line it was on. Neither a stop nor a memory failure can be caught by the
+// call that was refused an allocation, by the limit or the system, fails for memory even when
+// Lua's emergency collection then let it go on (it is stopped at its next instruction), since
+// each refusal costs a full collection of the state. A call that runs past its budget, nests deeper
+// than its call levels, runs past its time, or runs while a stop is requested, is stopped with a
+// Lua error naming the line it was on. Neither a stop nor a memory failure can be caught by the
 // script's own pcall or xpcall: it ends the whole call from C++, and no script code of the call
 // runs past it, neither the message handler given to xpcall nor the __close of a to-be-closed
 // variable (call_bounds.h). Every way C++ enters script code is such a call: RunChunk, Call,

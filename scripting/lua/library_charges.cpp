@@ -204,11 +204,31 @@ Units UnpackCost(lua_State* L) {
   return 1 + Span(first, last);
 }
 
+// sort partitions the elements about ⌊log₂n⌋+1 times over (as a balanced quicksort does), each
+// time comparing every element with a pivot: n·(⌊log₂n⌋+1) comparisons. In Lua's own order a
+// comparison of two strings reads up to the shorter one's length, so it costs at most the
+// length of the element compared with the pivot, equal strings or the same string included:
+// all the comparisons of one partitioning read at most the strings' total length. A comparison
+// function, or a __lt or __index metamethod, is script code, counted and timed as it runs.
 Units SortCost(lua_State* L) {
   const lua_Integer count = LengthOf(L, 1);
   if (count < 2) return 1;
   const auto n = static_cast<Units>(count);
-  return Product(n, static_cast<Units>(std::bit_width(n)));
+  const auto partitionings = static_cast<Units>(std::bit_width(n));
+  // The comparisons are counted first, so a count past the budget stops before the elements
+  // are read.
+  ChargeWork(L, Product(n, partitionings));
+  if (GetStateData(L)->instructionsPerCall == 0 || lua_type(L, 1) != LUA_TTABLE ||
+      !lua_isnoneornil(L, 2)) {
+    return 0;
+  }
+  Units bytes = 0;
+  for (lua_Integer index = 1; index <= count; ++index) {
+    lua_geti(L, 1, index);
+    bytes = Sum(bytes, StringLength(L, -1));
+    lua_pop(L, 1);
+  }
+  return Product(bytes, partitionings);
 }
 
 // ---- The string library ----

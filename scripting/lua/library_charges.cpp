@@ -6,9 +6,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "scripting/lua/detail/state_data.h"
+#include "scripting/lua/state.h"
 
 namespace lua::detail {
 namespace {
@@ -336,11 +338,22 @@ constexpr ChargedFunction kChargedFunctions[] = {
     {"string", "packsize", &Charged<&FirstStringCost>},
 };
 
-// The reader load calls for a chunk given as a function: upvalue 1 is the script's reader.
+// The reader load calls for a chunk given as a function: upvalue 1 is the script's reader,
+// upvalue 2 the bytes it has returned so far. Past kMaxChunkBytes it raises an error, which load
+// returns as its message.
 int ChargingReader(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_call(L, 0, 1);
-  ChargeWork(L, StringLength(L, -1));
+  const Units piece = StringLength(L, -1);
+  const Units read = static_cast<Units>(lua_tointeger(L, lua_upvalueindex(2))) + piece;
+  if (read > kMaxChunkBytes) {
+    const std::string refused = ChunkTooLongText(read);
+    lua_pushlstring(L, refused.data(), refused.size());
+    return lua_error(L);
+  }
+  lua_pushinteger(L, static_cast<lua_Integer>(read));
+  lua_replace(L, lua_upvalueindex(2));
+  ChargeWork(L, piece);
   return 1;
 }
 
@@ -367,7 +380,8 @@ void ChargeLibraryWork(lua_State* L, const char* library) {
 void ChargeChunkSource(lua_State* L, int index) {
   if (lua_type(L, index) == LUA_TFUNCTION) {
     lua_pushvalue(L, index);
-    lua_pushcclosure(L, &ChargingReader, 1);
+    lua_pushinteger(L, 0);
+    lua_pushcclosure(L, &ChargingReader, 2);
     lua_replace(L, index);
     return;
   }

@@ -34,7 +34,8 @@ namespace lua::detail {
 void ChargeLibraryWork(lua_State* L, const char* library);
 
 // For load: charges the length of the chunk at `index` when it is a string; when it is a
-// reader function, replaces it with one that charges each piece it returns.
+// reader function, replaces it with one that charges each piece it returns and raises an error
+// once the pieces hold more than lua::kMaxChunkBytes (state.h).
 void ChargeChunkSource(lua_State* L, int index);
 
 }  // namespace lua::detail

@@ -97,8 +97,6 @@ TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
       "x = string.format('%s', big)",
       "x = big:upper()",
       "print(big)",
-      "load(function() return big end)",
-      "x = load(big)",
       "print(obj)",
       "x = tostring(obj)",
       "x = string.format('%s', obj)",
@@ -223,7 +221,7 @@ TEST_F(LibraryChargesTest, WorkWithinTheBudgetRunsAsBefore) {
 TEST(LibraryChargesCallTest, EachCallIsChargedForWhatItHandles) {
   testing_support::TempFolder folder;
   const std::string script = (folder.path / "script.lua").string();
-  std::ofstream(script) << "return 1 --" << std::string(1 << 16, 'x') << "\n";
+  std::ofstream(script) << "return 1 --" << std::string(lua::kMaxChunkBytes - 12, 'x') << "\n";
   const std::string setup =
       "s = 'x' for i = 1, 16 do s = s .. s end "
       "o = setmetatable({}, {__tostring = function() return s end})";

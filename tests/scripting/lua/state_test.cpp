@@ -86,10 +86,10 @@ TEST_F(LuaStateTest, ChunkErrorsCarryTheStatusWordAndCallErrorsDoNot) {
   EXPECT_TRUE(lua.Call(lua.Global("print")).ok());
 }
 
-// A script's message may be megabytes long, and so may the token a syntax error names; the
-// error text keeps the message's first 4 KiB, a note, and the traceback.
+// A script's message may be megabytes long, and the token a syntax error names as long as the
+// longest chunk; the error text keeps the message's first 4 KiB, a note, and the traceback.
 TEST_F(LuaStateTest, LongErrorMessagesAreCutInTheErrorText) {
-  const std::string huge(1 << 20, '1');
+  const std::string huge(lua::kMaxChunkBytes - 16, '1');
   const struct {
     std::string source;
     const char* start;

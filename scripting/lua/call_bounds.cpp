@@ -25,10 +25,17 @@ std::int64_t SteadyNow() {
 
 void CountInstructions(lua_State* L, lua_Debug*);
 
-// Makes the count hook come at every instruction, where a stopped call meets its stop again.
-// Only for a state that has the hook: one with a memory limit alone has none to speed up.
+// Whether the state's limits need the count hook while its calls run. A state with a memory
+// limit alone needs it only in a call refused memory, until that call ends.
+bool NeedsCountHook(const StateData& data) {
+  return data.instructionsPerCall != 0 || data.callLevels != 0 || data.stopRequested != nullptr ||
+         data.timePerCall.count() != 0;
+}
+
+// Makes the count hook come at every instruction, where a stopped call meets its stop again;
+// installs it for the running call when the state has none.
 void HookEveryInstruction(lua_State* L) {
-  if (lua_gethook(L) != nullptr && lua_gethookcount(L) != 1) {
+  if (lua_gethook(L) == nullptr || lua_gethookcount(L) != 1) {
     lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, 1);
   }
 }
@@ -79,13 +86,14 @@ void PushScriptLine(lua_State* L, int level) {
 }
 
 // Stops the running call when it has been stopped already, a stop is requested, its instruction
-// budget is spent or the state's memory limit refused it an allocation (even one that a
-// collection then allowed).
+// budget is spent or it was refused an allocation (even one that a collection then allowed).
 void StopPastBudget(lua_State* L, StateData& data, int level) {
   if (data.stopping) RaiseStopAgain(L, data);
-  if (data.memoryRefused) {
-    lua_pushliteral(L, "not enough memory");
-    Stop(L, data, level);
+  if (data.MemoryFailed()) {
+    // Lua's own message, without a line: the failure may have unwound the function it happened
+    // in already, and the stop be met in a __close that Lua runs as it unwinds.
+    MarkStopped(L, data, "not enough memory");
+    RaiseStopAgain(L, data);
   }
   if (data.stopRequested != nullptr && data.stopRequested()) {
     lua_pushliteral(L, "the script was stopped: the game is closing");
@@ -185,7 +193,7 @@ std::string ErrorValue(lua_State* L, bool& isString) {
 // script's handler would run with no bound at all.
 int HandleUnlessStopped(lua_State* L) {
   const StateData& data = *GetStateData(L);
-  if (data.stopping || data.memoryRefused) {
+  if (data.stopping || data.MemoryFailed()) {
     lua_settop(L, 1);
     return 1;
   }
@@ -199,10 +207,7 @@ int HandleUnlessStopped(lua_State* L) {
 
 void InstallCallBounds(lua_State* L, StateData& data) {
   const bool timed = data.timePerCall.count() != 0;
-  if (data.instructionsPerCall != 0 || data.callLevels != 0 || data.stopRequested != nullptr ||
-      timed) {
-    lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
-  }
+  if (NeedsCountHook(data)) lua_sethook(L, &CountInstructions, LUA_MASKCOUNT, kInstructionStep);
   if (data.stopRequested != nullptr || timed) os::InstallMainThreadInterrupt(&InterruptRunningCall);
   if (timed) data.callTimer = std::make_unique<os::InterruptTimer>(&data);
 }
@@ -211,6 +216,12 @@ void ChargeWork(lua_State* L, std::uint64_t instructions) {
   StateData* data = GetStateData(L);
   data->instructionsUsed += instructions;
   StopPastBudget(L, *data, 1);
+}
+
+void RefuseMemory(StateData& data, std::size_t bytes, bool byTheLimit) {
+  (byTheLimit ? data.memoryRefused : data.systemRefused) = true;
+  data.refusedBytes = bytes;
+  HookEveryInstruction(data.main);
 }
 
 void StopAgainIfStopped(lua_State* L) {
@@ -226,6 +237,7 @@ CallScope::CallScope(lua_State* L) : L_(L), data_(*GetStateData(L)) {
   const std::int64_t now = SteadyNow();
   data_.callStarted.store(now, std::memory_order_relaxed);
   previous_ = interruptibleCall.exchange(L, std::memory_order_relaxed);
+  interruptible_ = true;
   // Armed after the call is published: an expiry from here on finds the call and its start.
   if (data_.callTimer != nullptr && data_.callTimerExpiry.load(std::memory_order_relaxed) <= now) {
     const std::chrono::nanoseconds time = data_.timePerCall;
@@ -237,7 +249,9 @@ CallScope::CallScope(lua_State* L) : L_(L), data_(*GetStateData(L)) {
 
 CallScope::~CallScope() {
   if (--data_.callDepth != 0) return;
-  if (lua_gethook(L_) != nullptr) interruptibleCall.store(previous_, std::memory_order_relaxed);
+  if (interruptible_) interruptibleCall.store(previous_, std::memory_order_relaxed);
+  // The hook a memory failure installed is only for the call it stopped.
+  if (!NeedsCountHook(data_) && lua_gethook(L_) != nullptr) lua_sethook(L_, nullptr, 0, 0);
   if (data_.instructionsUsed > data_.peakInstructions) {
     data_.peakInstructions = data_.instructionsUsed;
   }
@@ -257,7 +271,7 @@ void CallScope::Restart() {
 CallEnd EndOfCall(lua_State* L, int status) {
   const StateData& data = *GetStateData(L);
   CallEnd end;
-  end.status = status != LUA_OK && data.memoryRefused ? LUA_ERRMEM : status;
+  end.status = status != LUA_OK && data.MemoryFailed() ? LUA_ERRMEM : status;
   end.outOfTime = status != LUA_OK && data.outOfTime;
   if (end.status != LUA_ERRMEM) return end;
   const std::string bytes = std::to_string(data.refusedBytes);
@@ -327,7 +341,7 @@ int ProtectedCallKeepingStops(lua_State* L) {
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   StateData* data = GetStateData(L);
-  if ((data->stopping || data->memoryRefused) && !lua_toboolean(L, 1)) {
+  if ((data->stopping || data->MemoryFailed()) && !lua_toboolean(L, 1)) {
     lua_settop(L, 2);
     if (!data->stopping) {
       // A memory error reached the script's pcall first: it becomes the call's stop.

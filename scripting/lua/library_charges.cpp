@@ -6,9 +6,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "scripting/lua/detail/state_data.h"
+#include "scripting/lua/state.h"
 
 namespace lua::detail {
 namespace {
@@ -204,11 +206,31 @@ Units UnpackCost(lua_State* L) {
   return 1 + Span(first, last);
 }
 
+// sort partitions the elements about ⌊log₂n⌋+1 times over (as a balanced quicksort does), each
+// time comparing every element with a pivot: n·(⌊log₂n⌋+1) comparisons. In Lua's own order a
+// comparison of two strings reads up to the shorter one's length, so it costs at most the
+// length of the element compared with the pivot, equal strings or the same string included:
+// all the comparisons of one partitioning read at most the strings' total length. A comparison
+// function, or a __lt or __index metamethod, is script code, counted and timed as it runs.
 Units SortCost(lua_State* L) {
   const lua_Integer count = LengthOf(L, 1);
   if (count < 2) return 1;
   const auto n = static_cast<Units>(count);
-  return Product(n, static_cast<Units>(std::bit_width(n)));
+  const auto partitionings = static_cast<Units>(std::bit_width(n));
+  // The comparisons are counted first, so a count past the budget stops before the elements
+  // are read.
+  ChargeWork(L, Product(n, partitionings));
+  if (GetStateData(L)->instructionsPerCall == 0 || lua_type(L, 1) != LUA_TTABLE ||
+      !lua_isnoneornil(L, 2)) {
+    return 0;
+  }
+  Units bytes = 0;
+  for (lua_Integer index = 1; index <= count; ++index) {
+    lua_geti(L, 1, index);
+    bytes = Sum(bytes, StringLength(L, -1));
+    lua_pop(L, 1);
+  }
+  return Product(bytes, partitionings);
 }
 
 // ---- The string library ----
@@ -316,11 +338,22 @@ constexpr ChargedFunction kChargedFunctions[] = {
     {"string", "packsize", &Charged<&FirstStringCost>},
 };
 
-// The reader load calls for a chunk given as a function: upvalue 1 is the script's reader.
+// The reader load calls for a chunk given as a function: upvalue 1 is the script's reader,
+// upvalue 2 the bytes it has returned so far. Past kMaxChunkBytes it raises an error, which load
+// returns as its message.
 int ChargingReader(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_call(L, 0, 1);
-  ChargeWork(L, StringLength(L, -1));
+  const Units piece = StringLength(L, -1);
+  const Units read = static_cast<Units>(lua_tointeger(L, lua_upvalueindex(2))) + piece;
+  if (read > kMaxChunkBytes) {
+    const std::string refused = ChunkTooLongText(read);
+    lua_pushlstring(L, refused.data(), refused.size());
+    return lua_error(L);
+  }
+  lua_pushinteger(L, static_cast<lua_Integer>(read));
+  lua_replace(L, lua_upvalueindex(2));
+  ChargeWork(L, piece);
   return 1;
 }
 
@@ -347,7 +380,8 @@ void ChargeLibraryWork(lua_State* L, const char* library) {
 void ChargeChunkSource(lua_State* L, int index) {
   if (lua_type(L, index) == LUA_TFUNCTION) {
     lua_pushvalue(L, index);
-    lua_pushcclosure(L, &ChargingReader, 1);
+    lua_pushinteger(L, 0);
+    lua_pushcclosure(L, &ChargingReader, 2);
     lua_replace(L, index);
     return;
   }

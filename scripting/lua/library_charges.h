@@ -8,9 +8,9 @@
 // that it first charges what that work will cost (lua::detail::ChargeWork) and only then runs:
 // a call that would pass the budget is refused before it starts, with the line of the script
 // that made it, at the same point on every run. One unit is about one instruction's work: a
-// byte or an element handled, a comparison of a sort (n·log2 n for n elements), 32 bytes of a
-// full collection. The functions themselves are Lua's own, unchanged; errors name them as
-// before.
+// byte or an element handled, a comparison of a sort (n·log2 n for n elements; in Lua's own
+// order also each string's length, log2 n times), 32 bytes of a full collection. The functions
+// themselves are Lua's own, unchanged; errors name them as before.
 //
 // Charged: base print, tostring, error (a string message it adds the position to), select,
 // tonumber, rawequal, warn, collectgarbage ("collect", "step"; the options that change how the
@@ -34,7 +34,8 @@ namespace lua::detail {
 void ChargeLibraryWork(lua_State* L, const char* library);
 
 // For load: charges the length of the chunk at `index` when it is a string; when it is a
-// reader function, replaces it with one that charges each piece it returns.
+// reader function, replaces it with one that charges each piece it returns and raises an error
+// once the pieces hold more than lua::kMaxChunkBytes (state.h).
 void ChargeChunkSource(lua_State* L, int index);
 
 }  // namespace lua::detail

@@ -58,13 +58,18 @@ bool LoadTextFile(lua_State* L, const char* function) {
   }
   const char* name = lua_tostring(L, 1);
   std::string text;
-  const os::WholeFileRead read = os::ReadWholeFile(name, text);
+  const os::WholeFileRead read = os::ReadWholeFile(name, text, kMaxChunkBytes);
   if (read == os::WholeFileRead::kNotOpened) {
     lua_pushfstring(L, "cannot open %s: no such file", name);
     return false;
   }
   if (read == os::WholeFileRead::kNotRegular) {
     lua_pushfstring(L, "cannot read %s: not a regular file", name);
+    return false;
+  }
+  if (read == os::WholeFileRead::kTooLarge) {
+    lua_pushfstring(L, "cannot load %s: it is longer than the %I bytes one chunk may be", name,
+                    static_cast<lua_Integer>(kMaxChunkBytes));
     return false;
   }
   if (read != os::WholeFileRead::kRead) {
@@ -143,19 +148,13 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     const bool margin = data->callDepth == 0 || data->memoryRefused;
     const std::size_t allowed = data->memoryLimit + (margin ? data->memoryLimit / 16 : 0);
     if (data->memoryInUse - oldSize + newSize > allowed) {
-      if (data->callDepth != 0) {
-        data->memoryRefused = true;
-        data->refusedBytes = newSize;
-      }
+      if (data->callDepth != 0) detail::RefuseMemory(*data, newSize, true);
       return nullptr;
     }
   }
   void* grown = std::realloc(block, newSize);
   if (grown == nullptr) {
-    if (data->callDepth != 0) {
-      data->systemRefused = true;
-      data->refusedBytes = newSize;
-    }
+    if (data->callDepth != 0) detail::RefuseMemory(*data, newSize, false);
     return nullptr;
   }
   data->memoryInUse = data->memoryInUse - oldSize + newSize;
@@ -163,9 +162,15 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
 }
 
 // load with text chunks only, its source charged to the running call (a reader function's
-// pieces as it returns them). A stop raised while reading ends in load's own protected parse;
-// it is raised again here, so the script cannot go on past it.
+// pieces as it returns them) and bounded by kMaxChunkBytes. A stop raised while reading ends in
+// load's own protected parse; it is raised again here, so the script cannot go on past it.
 int LoadChargingSource(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING && lua_rawlen(L, 1) > kMaxChunkBytes) {
+    luaL_pushfail(L);
+    const std::string refused = ChunkTooLongText(lua_rawlen(L, 1));
+    lua_pushlstring(L, refused.data(), refused.size());
+    return 2;
+  }
   detail::ChargeChunkSource(L, 1);
   const int results = CallWithTextMode<3>(L);
   detail::StopAgainIfStopped(L);
@@ -197,6 +202,11 @@ void PushModules(lua_State* L) {
 }
 
 }  // namespace
+
+std::string ChunkTooLongText(std::size_t bytes) {
+  return "the text to compile is " + std::to_string(bytes) + " bytes long, longer than the " +
+         std::to_string(kMaxChunkBytes) + " bytes one chunk may be";
+}
 
 std::string ChunkNameFor(std::string_view source) {
   if (source.size() <= kChunkNameLength) return std::string(source);
@@ -316,6 +326,11 @@ Reference State::NewEnvironment() {
 ChunkOutcome State::RunChunk(std::string_view source, const Reference* environment,
                              std::string_view chunkName) {
   ChunkOutcome outcome;
+  if (source.size() > kMaxChunkBytes) {
+    outcome.status = Status::syntax;
+    outcome.error = ChunkErrorText(outcome.status, true, ChunkTooLongText(source.size()));
+    return outcome;
+  }
   const int base = lua_gettop(state_);
   lua_pushcfunction(state_, &detail::Traceback);
   const std::string name = chunkName.empty() ? ChunkNameFor(source) : std::string(chunkName);

@@ -13,7 +13,8 @@
 // Loading: chunks are always loaded as text; precompiled (binary) chunks are refused, also by
 // the base library's load, loadfile and dofile, since crafted bytecode can crash Lua. A chunk
 // is named by its own source text (the first 508 characters, then "..."), so Lua's messages
-// name it by its first line.
+// name it by its first line. A text longer than kMaxChunkBytes is not compiled: RunChunk fails
+// with a syntax error, load and loadfile return nil and the message, dofile raises it.
 // Calls: every call from C++ is protected, with a message handler that appends Lua's stack
 // traceback to the error message (a non-string error value becomes "An unknown error has
 // triggered the default error handler"; a message longer than kMaxErrorMessageBytes is cut to
@@ -27,11 +28,11 @@
 // Limits (lua::Limits, none by default): a state may be given a memory limit, an instruction
 // budget per call, a bound on nested call levels and a stop request. Past the memory limit an
 // allocation fails as Lua's own memory errors do (status memory, "not enough memory: ..."); a
-// call that the limit refused an allocation fails for memory even when Lua's emergency
-// collection then let it go on (it is stopped at its next instruction step), since each refusal
-// costs a full collection of the state. A call that runs past its budget, nests deeper than its
-// call levels, runs past its time, or runs while a stop is requested, is stopped with a Lua
-// error naming the line it was on. Neither a stop nor a memory failure can be caught by the
+// call that was refused an allocation, by the limit or the system, fails for memory even when
+// Lua's emergency collection then let it go on (it is stopped at its next instruction), since
+// each refusal costs a full collection of the state. A call that runs past its budget, nests deeper
+// than its call levels, runs past its time, or runs while a stop is requested, is stopped with a
+// Lua error naming the line it was on. Neither a stop nor a memory failure can be caught by the
 // script's own pcall or xpcall: it ends the whole call from C++, and no script code of the call
 // runs past it, neither the message handler given to xpcall nor the __close of a to-be-closed
 // variable (call_bounds.h). Every way C++ enters script code is such a call: RunChunk, Call,
@@ -109,6 +110,14 @@ struct ChunkOutcome : CallOutcome {
   // The chunk's first result (nil when it returned nothing); empty when it failed.
   Reference result;
 };
+
+// The most bytes one text to compile may hold. Lua compiles some texts in time that grows with
+// the square of their length (a chain of `or` or `and` terms: 128 KiB of `x = a or a or ...`
+// take over a second), inside one C call that no bound of the running call can interrupt; at
+// this size the slowest known take under half a second. Many times any script of the game.
+inline constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 10;
+// Why a text of `bytes` (past kMaxChunkBytes) is not compiled.
+std::string ChunkTooLongText(std::size_t bytes);
 
 // The longest part of a source text used as its chunk name; longer texts get "..." after it.
 inline constexpr std::size_t kChunkNameLength = 508;

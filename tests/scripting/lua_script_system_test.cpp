@@ -582,7 +582,7 @@ void OpenGameLibraries(lua::State& lua) {
 TEST(GameScriptLimitsTest, WorkTheInstructionCountDoesNotSeeStillEnds) {
   testing_support::TempFolder folder;
   const std::string bigScript = (folder.path / "big.lua").string();
-  std::ofstream(bigScript) << "return 1 --" << std::string(std::size_t{7} << 20, 'x') << "\n";
+  std::ofstream(bigScript) << "return 1 --" << std::string(lua::kMaxChunkBytes - 12, 'x') << "\n";
   const std::string bigScriptLoop = "while true do loadfile('" + bigScript + "') end";
   const struct {
     const char* name;
@@ -601,7 +601,7 @@ TEST(GameScriptLimitsTest, WorkTheInstructionCountDoesNotSeeStillEnds) {
        "local o = setmetatable({}, {__tostring = function() return huge end})\n"
        "while true do local s = string.format('%s', o) end",
        "]:2: the script was stopped after 10000000 instructions in one call", false},
-      {"loadfile of a 7 MiB script", nullptr, "\n" + bigScriptLoop,
+      {"loadfile of a script of the most bytes a chunk may hold", nullptr, "\n" + bigScriptLoop,
        "]:2: the script was stopped after 10000000 instructions in one call", false},
       {"next on an emptied table of 2^20 slots", &SetEmptiedTable,
        "\nwhile true do local k = next(t) end",

@@ -42,6 +42,8 @@ class CallScope {
   lua_State* L_;
   StateData& data_;
   lua_State* previous_ = nullptr;
+  // Whether this call was published as the one an interrupt stops (the state has the hook).
+  bool interruptible_ = false;
 };
 
 // How a call ended, read before the call's scope ends: a call that failed after the memory
@@ -77,6 +79,13 @@ CallOutcome RunBoundedCall(lua_State* L, int argumentCount, int resultCount);
 // xpcall's message handler is not run for a stop, only for the errors a script may catch.
 int ProtectedCallKeepingStops(lua_State* L);
 int ProtectedCallWithHandlerKeepingStops(lua_State* L);
+
+// Records that the running call was refused an allocation of `bytes`, by the memory limit or
+// else by the system, and makes the count hook come at its next instruction, which stops it: no
+// script code runs past a memory failure, neither a __close Lua runs as the failure unwinds nor
+// what follows when Lua's emergency collection let the allocation go through after all. For the
+// allocator, which may not raise an error itself; calls run on the state's main thread.
+void RefuseMemory(StateData& data, std::size_t bytes, bool byTheLimit);
 
 // Raises the running call's stop again when it has been stopped; for a C function that ran
 // script code in a protected call of its own, as load does with a reader function.

@@ -64,6 +64,9 @@ struct StateData {
   bool systemRefused = false;
   // The size of the allocation last refused, by the limit or the system, in the running call.
   std::size_t refusedBytes = 0;
+
+  // True once the running call has been refused an allocation, by the limit or the system.
+  bool MemoryFailed() const { return memoryRefused || systemRefused; }
 };
 
 // Counts `instructions` of work a C function did for the running call (instructions its

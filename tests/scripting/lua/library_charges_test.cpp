@@ -97,8 +97,6 @@ TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
       "x = string.format('%s', big)",
       "x = big:upper()",
       "print(big)",
-      "load(function() return big end)",
-      "x = load(big)",
       "print(obj)",
       "x = tostring(obj)",
       "x = string.format('%s', obj)",
@@ -116,6 +114,42 @@ TEST_F(LibraryChargesTest, ACallPastTheBudgetIsRefusedBeforeItRuns) {
   }
   // The same call is refused the same way each time.
   EXPECT_EQ(lua.RunChunk("table.sort(t)").error, lua.RunChunk("table.sort(t)").error);
+}
+
+// In Lua's own order a sort compares strings by reading them, one instruction for the whole
+// read: it is charged for the bytes its comparisons can read, whether the strings are one object
+// or equal copies, and refused before it runs. A sort of short strings, of a few long ones, or
+// with a comparison function (script code, counted as it runs) is not.
+TEST_F(LibraryChargesTest, ASortIsChargedForTheStringsItsComparisonsRead) {
+  constexpr int kCount = 64;
+  constexpr std::size_t kLength = std::size_t{64} << 10;  // 64 · 7 comparisons: up to 28 MiB
+  ASSERT_TRUE(Runs(lua, "copies, same, short = {}, {}, {}"));
+  for (int index = 1; index <= kCount; ++index) {
+    lua_test::SetLongString(lua, "long", kLength);
+    ASSERT_TRUE(Runs(lua,
+                     "copies[#copies + 1] = long same[#same + 1] = copies[1] "
+                     "short[#short + 1] = ('%09d'):format(#short * 7919 % 1000)"));
+  }
+  const struct {
+    const char* call;
+    bool refused;
+  } sorts[] = {
+      {"table.sort(copies)", true},
+      {"table.sort(same)", true},
+      {"table.sort(short) assert(short[1] < short[2])", false},
+      {"table.sort({long, 'b', 'a'})", false},
+      {"table.sort(copies, function(a, b) return #a < #b end)", false},
+  };
+  for (const auto& [call, refused] : sorts) {
+    SCOPED_TRACE(call);
+    const lua::ChunkOutcome outcome = lua.RunChunk(call);
+    if (refused) {
+      EXPECT_THAT(outcome.error,
+                  HasSubstr("]:1: the script was stopped after 5000000 instructions"));
+    } else {
+      EXPECT_TRUE(outcome.ok()) << outcome.error;
+    }
+  }
 }
 
 // Work within the budget runs as Lua's own functions do, and their errors still name them and
@@ -187,7 +221,7 @@ TEST_F(LibraryChargesTest, WorkWithinTheBudgetRunsAsBefore) {
 TEST(LibraryChargesCallTest, EachCallIsChargedForWhatItHandles) {
   testing_support::TempFolder folder;
   const std::string script = (folder.path / "script.lua").string();
-  std::ofstream(script) << "return 1 --" << std::string(1 << 16, 'x') << "\n";
+  std::ofstream(script) << "return 1 --" << std::string(lua::kMaxChunkBytes - 12, 'x') << "\n";
   const std::string setup =
       "s = 'x' for i = 1, 16 do s = s .. s end "
       "o = setmetatable({}, {__tostring = function() return s end})";

@@ -86,10 +86,10 @@ TEST_F(LuaStateTest, ChunkErrorsCarryTheStatusWordAndCallErrorsDoNot) {
   EXPECT_TRUE(lua.Call(lua.Global("print")).ok());
 }
 
-// A script's message may be megabytes long, and so may the token a syntax error names; the
-// error text keeps the message's first 4 KiB, a note, and the traceback.
+// A script's message may be megabytes long, and the token a syntax error names as long as the
+// longest chunk; the error text keeps the message's first 4 KiB, a note, and the traceback.
 TEST_F(LuaStateTest, LongErrorMessagesAreCutInTheErrorText) {
-  const std::string huge(1 << 20, '1');
+  const std::string huge(lua::kMaxChunkBytes - 16, '1');
   const struct {
     std::string source;
     const char* start;
@@ -482,6 +482,8 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
       "while true do pcall(fill) end",
       "local s = string.rep('x', 3 << 20) "
       "while true do pcall(function() return s .. s .. s end) end",
+      "local s = string.rep('x', 3 << 20) "
+      "local ok = pcall(function() return s .. s .. s end) return 'caught'",
       // Last: what it keeps is let go below.
       "kept = {} for i = 1, 1e9 do kept[#kept + 1] = {i} end",
   };
@@ -501,6 +503,51 @@ TEST_F(LuaLimitsTest, MemoryPastTheLimitFailsAndIsGivenBack) {
   lua.CollectGarbage();
   EXPECT_LT(lua.MemoryInUse(), before + (std::size_t{1} << 20));
   EXPECT_EQ(Eval(lua, "local t = {} for i = 1, 1000 do t[i] = i end return #t"), "1000");
+}
+
+// A memory failure stops its call as the other bounds do: from the refusal on, no script code
+// of the call runs, neither a __close that Lua runs as the memory error unwinds (directly or
+// under a script's pcall), nor a handler given to xpcall, nor the script's next instruction when
+// Lua's emergency collection made room after all. Also in a state with a memory limit alone,
+// which has no count hook until a call is refused memory. The data is made before each call:
+// `s` is a quarter of the limit, so five of it are refused even in the failing call's margin.
+TEST(LuaMemoryFailureTest, NoScriptCodeRunsPastAMemoryFailure) {
+  constexpr std::size_t kMemory = std::size_t{8} << 20;
+  const struct {
+    const char* name;
+    lua::Limits limits;
+  } states[] = {
+      {"all limits", {.memoryBytes = kMemory, .instructionsPerCall = 5'000'000, .callLevels = 100}},
+      {"a memory limit alone", {.memoryBytes = kMemory}},
+  };
+  const char* failing[] = {
+      "local c <close> = C local u = s .. s .. s .. s .. s",
+      "pcall(function() local c <close> = C local u = s .. s .. s .. s .. s end) ran = ran + 1",
+      // The collector is stopped: the garbage fills the limit, and the refused allocation goes
+      // through once the emergency collection has taken it back.
+      "for i = 1, 10 do local garbage = s .. i end ran = ran + 1",
+      "xpcall(function() for i = 1, 10 do local garbage = s .. i end end, "
+      "function(m) ran = ran + 1 return m end)",
+  };
+  for (const auto& [name, limits] : states) {
+    lua::State lua(limits);
+    lua.OpenLibraries({lua::Library::base, lua::Library::string});
+    lua_test::SetLongString(lua, "s", kMemory / 4);
+    ASSERT_TRUE(
+        lua_test::Runs(lua, "C = setmetatable({}, {__close = function() ran = ran + 1 end})"));
+    for (const char* source : failing) {
+      SCOPED_TRACE(std::string(name) + ": " + source);
+      ASSERT_TRUE(lua_test::Runs(lua, "ran = 0"));
+      lua_gc(lua.Handle(), LUA_GCSTOP);
+      const lua::ChunkOutcome outcome = lua.RunChunk(source);
+      lua_gc(lua.Handle(), LUA_GCRESTART);
+      EXPECT_EQ(outcome.status, lua::Status::memory) << outcome.error;
+      EXPECT_THAT(outcome.error, StartsWith("sol: memory error: not enough memory: the scripts "
+                                            "may hold at most 8 MiB (a block of "));
+      EXPECT_EQ(Eval(lua, "return ran"), "0");
+    }
+    EXPECT_EQ(Eval(lua, "local t = {} for i = 1, 1000 do t[i] = i end return #t"), "1000");
+  }
 }
 
 // Runs a script that doubles a string under an address-space limit 256 MiB above what the

@@ -87,8 +87,7 @@ void RefusalLines::PrintCount(const std::string& name, Source& source, double no
 
 void RefusalLines::PrintSum() {
   if (sum_.lines == 0) return;
-  std::fprintf(stderr,
-               "RefusalLines : %s of %s not printed one by one; the most from %s: %lld\n",
+  std::fprintf(stderr, "RefusalLines : %s of %s not printed one by one; the most from %s: %lld\n",
                Counted(sum_.lines, "more line").c_str(), Counted(sum_.sources, "source").c_str(),
                sum_.most.c_str(), sum_.mostLines);
   sum_ = Sum();

@@ -10,7 +10,6 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/printed_lines.h"
 
-
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -53,28 +52,30 @@ TEST(RefusalLinesTest, ASourceGetsAFewLinesAWindowThenACount) {
     std::function<std::string(int update, int call)> line;
     std::vector<std::string> firstWindow;  // the lines of the first five seconds
   } cases[] = {
-      {"the same line", [](int, int) { return std::string("S : bad 'a'"); },
+      {"the same line",
+       [](int, int) { return std::string("S : bad 'a'"); },
        {"S : bad 'a'", "src : 2999 more lines not printed one by one; the last: S : bad 'a'"}},
       {"a new line each call",
        [](int update, int call) { return "S : bad " + std::to_string(update * 10 + call); },
        {"S : bad 0", "S : bad 1", "S : bad 2",
         "src : 2997 more lines not printed one by one; the last: S : bad 2999"}},
-      {"a long line", [&](int, int) { return longLine; },
+      {"a long line",
+       [&](int, int) { return longLine; },
        {longLine, "src : 2999 more lines not printed one by one; the last: " +
                       longLine.substr(0, RefusalLines::kQuotedBytes) + "... (1004 bytes)"}},
   };
   for (const auto& row : cases) {
-    const std::vector<std::string> lines = Flood(12.0, 10, [&](RefusalLines& refusals, int u, int c) {
-      refusals.Report("src", row.line(u, c));
-    });
+    const std::vector<std::string> lines = Flood(
+        12.0, 10,
+        [&](RefusalLines& refusals, int u, int c) { refusals.Report("src", row.line(u, c)); });
     // Windows at 0, 5 and 10 s, each with its lines and its count (the last when the lines go).
     ASSERT_EQ(lines.size(), 3 * row.firstWindow.size()) << row.name;
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + row.firstWindow.size()),
                 ElementsAreArray(row.firstWindow))
         << row.name;
     const std::size_t printedInWindow = row.firstWindow.size() - 1;
-    EXPECT_THAT(lines.back(), StartsWith("src : " + std::to_string(1200 - printedInWindow) +
-                                         " more lines"))
+    EXPECT_THAT(lines.back(),
+                StartsWith("src : " + std::to_string(1200 - printedInWindow) + " more lines"))
         << row.name;
   }
 }
@@ -88,13 +89,17 @@ TEST(RefusalLinesTest, SourcesAndCountLinesAreBoundedInAll) {
       "from source[0-9]+: [0-9]+$";
   const struct {
     const char* name;
-    int sources;  // the calls of an update go round this many sources, each with its own line
+    int sources;     // the calls of an update go round this many sources, each with its own line
     long mostLines;  // in 30 s
     std::vector<std::string> named;
   } cases[] = {
-      {"as many sources as are remembered", static_cast<int>(RefusalLines::kMaxSources), 400,
+      {"as many sources as are remembered",
+       static_cast<int>(RefusalLines::kMaxSources),
+       400,
        {kSum}},
-      {"ten times more", 10 * static_cast<int>(RefusalLines::kMaxSources), 400,
+      {"ten times more",
+       10 * static_cast<int>(RefusalLines::kMaxSources),
+       400,
        {kSum, "other sources : "}},
       // The sources forgotten at each window make room for as many new ones.
       {"a new source every call", 1'000'000, 400, {"other sources : "}},

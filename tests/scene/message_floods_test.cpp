@@ -75,10 +75,12 @@ TEST_F(MessageFloodsTest, EachSystemPrintsAFewLinesAndACountNamingItsSource) {
     const std::string printed =
         testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     // Six windows of five seconds, each with its first lines and one count.
-    EXPECT_LE(testing_support::PrintedLines(printed).size(), 6 * (RefusalLines::kLinesPerSource + 1))
+    EXPECT_LE(testing_support::PrintedLines(printed).size(),
+              6 * (RefusalLines::kLinesPerSource + 1))
         << flood.name << "\n"
         << printed.substr(0, 2000);
-    EXPECT_THAT(printed, ContainsRegex("(^|\n)" + flood.countLine)) << flood.name << "\n" << printed;
+    EXPECT_THAT(printed, ContainsRegex("(^|\n)" + flood.countLine)) << flood.name << "\n"
+                                                                    << printed;
     // The next flood starts with its own windows.
     clock->Advance(RefusalLines::kWindowSeconds);
     decs->Update();

@@ -1,6 +1,5 @@
 #include "components/prefab_cache.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,24 +9,19 @@
 #include <utility>
 
 #include "components/entity_reader.h"
+#include "engine/engine_clock.h"
 #include "engine/json_file.h"
+#include "engine/refusal_lines.h"
 
 namespace {
 
 enum class PrefabRead { kRefusedName, kRefusedPath, kMissing, kUnusable, kRead };
 
-// The name as a line quotes it: whole up to kQuotedNameBytes, else its start, "..." and its size.
-std::string Quoted(const std::string& name) {
-  if (name.size() <= PrefabCache::kQuotedNameBytes) return name;
-  return name.substr(0, PrefabCache::kQuotedNameBytes) + "... (" + std::to_string(name.size()) +
-         " bytes)";
-}
-
 // Reads the prefab file into `file`; reports a file that cannot be used, and says in `refusal`
 // why a name or its path is refused (a missing file is neither).
 PrefabRead ReadPrefabFile(const std::string& prefabName, JsonFile& file, std::string& refusal) {
   if (!IsSafeDataName(prefabName)) {
-    refusal = "refused prefab name '" + Quoted(prefabName) +
+    refusal = "Prefab : refused prefab name '" + RefusalLines::Quoted(prefabName) +
               "': a prefab name is not empty and holds no '/', '\\' or \"..\"";
     return PrefabRead::kRefusedName;
   }
@@ -35,7 +29,7 @@ PrefabRead ReadPrefabFile(const std::string& prefabName, JsonFile& file, std::st
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
     if (!error) return PrefabRead::kMissing;
-    refusal = "cannot check '" + Quoted(path) + "': " + error.message();
+    refusal = "Prefab : cannot check '" + RefusalLines::Quoted(path) + "': " + error.message();
     return PrefabRead::kRefusedPath;
   }
   try {
@@ -60,9 +54,10 @@ const EngineClock& SteadyClock() {
 
 }  // namespace
 
-PrefabCache::PrefabCache() : PrefabCache(SteadyClock()) {}
-PrefabCache::PrefabCache(const EngineClock& clock) : clock_(clock) {}
-PrefabCache::~PrefabCache() { PrintRefusalCount(); }
+PrefabCache::PrefabCache()
+    : ownRefusals_(std::make_unique<RefusalLines>(SteadyClock())), refusals_(ownRefusals_.get()) {}
+PrefabCache::PrefabCache(RefusalLines& refusals) : refusals_(&refusals) {}
+PrefabCache::~PrefabCache() = default;
 
 const nlohmann::json* PrefabCache::Find(const std::string& prefabName) {
   const auto known = documents_.find(prefabName);
@@ -72,7 +67,7 @@ const nlohmann::json* PrefabCache::Find(const std::string& prefabName) {
   switch (ReadPrefabFile(prefabName, file, refusal)) {
     case PrefabRead::kRefusedName:
     case PrefabRead::kRefusedPath:
-      Refuse(refusal);
+      refusals_->Report(kRefusalSource, refusal);
       return nullptr;
     case PrefabRead::kMissing:
       return nullptr;
@@ -86,28 +81,4 @@ const nlohmann::json* PrefabCache::Find(const std::string& prefabName) {
       documents_.emplace(prefabName, std::make_unique<nlohmann::json>(std::move(file.document)))
           .first->second;
   return kept.get();
-}
-
-void PrefabCache::Refuse(const std::string& line) {
-  const double now = clock_.Now();
-  if (now - intervalStart_ >= kRefusalInterval) {
-    PrintRefusalCount();
-    intervalStart_ = now;
-    named_.clear();
-  }
-  if (named_.size() < kNamedRefusals && std::ranges::find(named_, line) == named_.end()) {
-    named_.push_back(line);
-    std::fprintf(stderr, "Prefab : %s\n", line.c_str());
-    return;
-  }
-  ++unnamed_;
-  lastUnnamed_ = line;
-}
-
-void PrefabCache::PrintRefusalCount() {
-  if (unnamed_ == 0) return;
-  std::fprintf(stderr, "Prefab : %lld more prefab %s refused, not named one by one; the last: %s\n",
-               unnamed_, unnamed_ == 1 ? "name" : "names", lastUnnamed_.c_str());
-  unnamed_ = 0;
-  lastUnnamed_.clear();
 }

@@ -10,36 +10,29 @@
 // an object) is reported once on standard error, naming the prefab and what is wrong, and is
 // then refused silently. A refused name (empty, or holding '/', '\\' or "..") and a file whose
 // presence cannot be checked are reported at each call, but a script may ask for them thousands
-// of times a frame: in each kRefusalInterval seconds the first kNamedRefusals different ones
-// are printed (the name quoted up to kQuotedNameBytes), and the rest, the same ones again
-// included, are counted, on one line at the first refusal after the interval (or when the
-// cache goes):
-//   Prefab : 9997 more prefab names refused, not named one by one; the last: <its line>
-// A missing file passes silently. Neither is kept, so what is kept is bounded by the prefab
-// files there are. Prefab files are not expected to change while the game runs.
+// of times a frame: they go through the engine's refusal lines (engine/refusal_lines.h) under
+// one source, kRefusalSource, so a few are printed (the name quoted by RefusalLines::Quoted)
+// and the rest counted on one line naming the last. A missing file passes silently. Neither is
+// kept, so what is kept is bounded by the prefab files there are. Prefab files are not expected
+// to change while the game runs.
 
-#include <cstddef>
-#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <vector>
 
-#include "engine/engine_clock.h"
+class RefusalLines;
 
 class PrefabCache {
  public:
-  // Refusals printed one by one in each interval, and the interval, in seconds.
-  static constexpr std::size_t kNamedRefusals = 3;
-  static constexpr double kRefusalInterval = 5.0;
-  // The most bytes of a refused name a line quotes.
-  static constexpr std::size_t kQuotedNameBytes = 128;
+  // The source refusals are reported under.
+  static constexpr std::string_view kRefusalSource = "Prefab refusals";
 
-  // Times refusals on a steady clock, or on `clock`, which must outlive the cache.
+  // Reports refusals through `refusals`, which must outlive the cache; without it, through lines
+  // of the cache's own on a steady clock until ReportRefusalsTo names the engine's.
   PrefabCache();
-  explicit PrefabCache(const EngineClock& clock);
-  // Prints the count of refusals still waiting.
+  explicit PrefabCache(RefusalLines& refusals);
   ~PrefabCache();
   PrefabCache(const PrefabCache&) = delete;
   PrefabCache& operator=(const PrefabCache&) = delete;
@@ -48,18 +41,15 @@ class PrefabCache {
   // stays where it is for the life of the cache.
   const nlohmann::json* Find(const std::string& prefabName);
 
+  // Reports later refusals through `refusals`, which must outlive the cache.
+  void ReportRefusalsTo(RefusalLines& refusals) { refusals_ = &refusals; }
+
  private:
   // Name → the parsed entity object, or null for a file that cannot be used. Held by pointer,
   // so the files that include this header need only the JSON library's declarations.
   std::unordered_map<std::string, std::unique_ptr<const nlohmann::json>> documents_;
 
-  // Prints `line` (a refused name or unchecked file), or counts it (see above).
-  void Refuse(const std::string& line);
-  void PrintRefusalCount();
-
-  const EngineClock& clock_;
-  double intervalStart_ = -std::numeric_limits<double>::infinity();
-  std::vector<std::string> named_;  // the lines printed in the current interval
-  long long unnamed_ = 0;
-  std::string lastUnnamed_;
+  // Lines of the cache's own, for a cache made without the engine's.
+  std::unique_ptr<RefusalLines> ownRefusals_;
+  RefusalLines* refusals_;
 };

@@ -70,6 +70,7 @@ void DECS::Update() {
   if (renderNow - lastRenderTime > static_cast<double>(1.0f / fps)) RunRender(renderNow);
 
   if (messagingManager != nullptr) messagingManager->DeliverQueued();
+  refusals.PrintDueCounts();
 }
 
 void DECS::RunUpdate(double now) {
@@ -179,7 +180,7 @@ void CreateManagers() {
   auto systems = std::make_shared<SystemManager>();
   auto entities = std::make_shared<EntityManager>();
   auto components = std::make_shared<ComponentManager>();
-  auto messaging = std::make_shared<MessagingManager>(&decs, &decs.Clock());
+  auto messaging = std::make_shared<MessagingManager>(&decs, &decs.Clock(), decs.Refusals());
   decs.AddManager(std::string(TypeName<SystemManager>()), systems);
   decs.AddManager(std::string(TypeName<EntityManager>()), entities);
   decs.AddManager(std::string(TypeName<ComponentManager>()), components);

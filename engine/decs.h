@@ -9,7 +9,7 @@
 //      skip flag applies (frozen && freezable, paused && pausable);
 //   3. when more than 1/fps seconds have passed: one frame. The window begins the frame, every
 //      system renders, the renderer renders the frame, the window ends the frame;
-//   4. the queued messages are delivered.
+//   4. the queued messages are delivered, and the refusal lines' counts that are due printed.
 //
 // There is no catch-up and no sleep. Lifecycle: DECS::CreateInstance() creates the engine (with
 // the steady clock, or a clock of the caller's own), CreateManagers() adds the managers, systems
@@ -28,6 +28,7 @@
 #include "engine/global_uniforms.h"
 #include "engine/message_receiver.h"
 #include "engine/random_engines.h"
+#include "engine/refusal_lines.h"
 #include "engine/type_name.h"
 
 class BaseManager;
@@ -95,6 +96,11 @@ class DECS : public MessageReciever {
 
   const EngineClock& Clock() const { return *clock; }
 
+  // The lines printed when what a message, a script or a file asked is cut, refused or ignored,
+  // held to a few per source (engine/refusal_lines.h); on the engine's clock. Systems take it in
+  // Init, as they take the managers.
+  RefusalLines& Refusals() { return refusals; }
+
   std::unordered_map<std::string, std::shared_ptr<BaseManager>> managers;
   GlobalUniforms globalUniforms;
   // The engine's random numbers: they go with the engine, and the next one starts afresh.
@@ -122,6 +128,7 @@ class DECS : public MessageReciever {
   void RunRender(double now);
 
   std::unique_ptr<EngineClock> clock;
+  RefusalLines refusals{*clock};
   SystemManager* systemManager = nullptr;
   MessagingManager* messagingManager = nullptr;
 

@@ -4,9 +4,21 @@
 #include <cstdio>
 
 #include "engine/engine_clock.h"
+#include "engine/refusal_lines.h"
 
-MessagingManager::MessagingManager(MessageReciever* root, const EngineClock* clock)
-    : decs(root), clock(clock) {}
+namespace {
+
+// The first word of a message (its command), at most 32 bytes of it: what a cut is counted
+// under, so that one flood of long messages is one source however its text varies after it.
+std::string_view CommandWord(std::string_view text) {
+  return text.substr(0, std::min<std::size_t>(text.find(' '), 32));
+}
+
+}  // namespace
+
+MessagingManager::MessagingManager(MessageReciever* root, const EngineClock* clock,
+                                   RefusalLines& refusals)
+    : decs(root), clock(clock), refusals(refusals) {}
 
 std::string MessagingManager::Format(const char* format, va_list arguments) {
   const int length = std::vsnprintf(formatBuffer, kFormatBufferSize, format, arguments);
@@ -22,9 +34,12 @@ std::string MessagingManager::Format(const char* format, va_list arguments) {
 }
 
 void MessagingManager::ReportCut(std::size_t length, std::string_view start) {
-  std::printf("MessagingManager : message of %zu characters cut to %zu: '%.*s...'\n", length,
-              kFormatBufferSize - 1, static_cast<int>(std::min<std::size_t>(start.size(), 48)),
-              start.data());
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "MessagingManager : message of %zu characters cut to %zu: '%.*s...'", length,
+                kFormatBufferSize - 1, static_cast<int>(std::min<std::size_t>(start.size(), 48)),
+                start.data());
+  refusals.Report("MessagingManager cut '" + std::string(CommandWord(start)) + "'", line, stdout);
 }
 
 std::string MessagingManager::FitText(std::string_view text) {
@@ -71,8 +86,11 @@ void MessagingManager::QueueFormatted(const char* format, int level, ...) {
 void MessagingManager::DeliverQueued() {
   for (std::size_t delivered = 0; !messageQueue.empty(); ++delivered) {
     if (delivered == kMaxDeliveriesPerPass) {
-      std::printf("MessagingManager : %zu queued messages carried over to the next pass\n",
-                  messageQueue.size());
+      char line[96];
+      std::snprintf(line, sizeof line,
+                    "MessagingManager : %zu queued messages carried over to the next pass",
+                    messageQueue.size());
+      refusals.Report("MessagingManager queue", line, stdout);
       return;
     }
     const QueuedMessage message = std::move(messageQueue.front());

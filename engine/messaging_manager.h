@@ -6,9 +6,10 @@
 //   messaging.QueueFormatted("decs_exit", 4);                         // at the end of the pass
 //
 // Formatting is printf-style into one 512-byte buffer; a longer text is cut to 511 characters
-// and the cut is logged. A posted message is handled by every receiver it reaches before the
-// post returns, and the post returns the reply the last handler set with ReplyFormatted (empty
-// when none did). Single-threaded: the buffer and the reply are shared.
+// and the cut is logged through the engine's refusal lines, under the message's command word. A
+// posted message is handled by every receiver it reaches before the post returns, and the post
+// returns the reply the last handler set with ReplyFormatted (empty when none did).
+// Single-threaded: the buffer and the reply are shared.
 
 #include <cstdarg>
 #include <cstddef>
@@ -20,14 +21,16 @@
 #include "engine/type_name.h"
 
 class EngineClock;
+class RefusalLines;
 
 #define KELVARIS_PRINTF_FORMAT(formatIndex, firstArgument) \
   __attribute__((format(printf, formatIndex, firstArgument)))
 
 class MessagingManager : public BaseManager {
  public:
-  // `root` is where untargeted deliveries start (DECS); `clock` times the deliveries.
-  MessagingManager(MessageReciever* root, const EngineClock* clock);
+  // `root` is where untargeted deliveries start (DECS); `clock` times the deliveries; cuts and
+  // carried-over deliveries are logged through `refusals`, which must outlive the manager.
+  MessagingManager(MessageReciever* root, const EngineClock* clock, RefusalLines& refusals);
 
   // Formats a message and delivers it from the root at `level`; returns the reply.
   std::string PostFormatted(const char* format, int level, ...) KELVARIS_PRINTF_FORMAT(2, 4);
@@ -51,7 +54,7 @@ class MessagingManager : public BaseManager {
 
   // `text` as a message holds it: cut to kFormatBufferSize - 1 bytes, with the line a cut
   // message gets, without reading past the cut (a text of any length costs the same).
-  static std::string FitText(std::string_view text);
+  std::string FitText(std::string_view text);
 
   // Seconds spent delivering messages since the manager was created.
   double deliverySeconds = 0.0;
@@ -66,13 +69,14 @@ class MessagingManager : public BaseManager {
   };
 
   // Logs that a message of `length` bytes, starting with `start`, was cut to the buffer.
-  static void ReportCut(std::size_t length, std::string_view start);
+  void ReportCut(std::size_t length, std::string_view start);
   // Formats into formatBuffer and returns a copy, logging when the text had to be cut.
   std::string Format(const char* format, va_list arguments);
   std::string Deliver(MessageReciever* receiver, const std::string& text, int level);
 
   MessageReciever* decs;
   const EngineClock* clock;
+  RefusalLines& refusals;
   std::string replyText;
   std::deque<QueuedMessage> messageQueue;
   char formatBuffer[kFormatBufferSize] = {};

@@ -17,6 +17,7 @@
 #include "engine/image_file.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
+#include "engine/refusal_lines.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
 #include "platform/settings_system.h"
@@ -260,6 +261,10 @@ void PlatformSystem::HandleMessage(const std::string& message) {
   }
 }
 
+void PlatformSystem::ReportRefusal(const std::string& line) {
+  DECS::Instance().Refusals().Report("PlatformSystem set_resolution", line, stdout);
+}
+
 void PlatformSystem::SetResolution(const std::string& message) {
   std::string widthText;
   std::string heightText;
@@ -271,10 +276,8 @@ void PlatformSystem::SetResolution(const std::string& message) {
       !ReadMessageInt(widthText, width) || !ReadMessageInt(heightText, height) ||
       !ReadMessageInt(fullscreenText, wantsFullscreen) || width <= 0 || height <= 0 ||
       (wantsFullscreen != 0 && wantsFullscreen != 1)) {
-    std::printf(
-        "PlatformSystem : '%s' is not 'set_resolution WIDTH HEIGHT 0|1'; the window is "
-        "unchanged\n",
-        message.c_str());
+    ReportRefusal("PlatformSystem : '" + message +
+                  "' is not 'set_resolution WIDTH HEIGHT 0|1'; the window is unchanged");
     return;
   }
   auto messaging = DECS::Instance().GetManager<MessagingManager>();
@@ -283,17 +286,16 @@ void PlatformSystem::SetResolution(const std::string& message) {
   };
   if (const auto largest = LargestVideoMode(Monitors());
       largest && (width > largest->first || height > largest->second)) {
-    std::printf(
-        "PlatformSystem : a %d x %d window is larger than any monitor mode (%d x %d); the "
-        "window is unchanged\n",
-        width, height, largest->first, largest->second);
+    ReportRefusal("PlatformSystem : a " + std::to_string(width) + " x " + std::to_string(height) +
+                  " window is larger than any monitor mode (" + std::to_string(largest->first) +
+                  " x " + std::to_string(largest->second) + "); the window is unchanged");
     reply(kResolutionRefused);
     return;
   }
 
   if (wantsFullscreen != 0) {
     if (const auto rect = WindowRect(); !rect || !EnterFullscreen(FindBestMonitor(*rect))) {
-      std::printf("PlatformSystem : no monitor for full screen; the window stays as it is\n");
+      ReportRefusal("PlatformSystem : no monitor for full screen; the window stays as it is");
       reply(kResolutionRefused);
       return;
     }

@@ -122,6 +122,9 @@ class PlatformSystem : public BaseSystem {
   bool EnterFullscreen(GLFWmonitor* monitor);
   void EnterWindowed(const ScreenRect& rect);
   void SetResolution(const std::string& message);
+  // Prints why a "set_resolution" left the window unchanged, through the engine's refusal lines
+  // (a few, then a count, however often a script asks).
+  void ReportRefusal(const std::string& line);
   // The settings system, held while the caller uses it; null once it is gone.
   std::shared_ptr<SettingsSystem> Settings() const { return links.settings.lock(); }
 

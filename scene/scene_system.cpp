@@ -18,6 +18,7 @@
 #include "engine/json_file.h"
 #include "engine/message_text.h"
 #include "engine/messaging_manager.h"
+#include "engine/refusal_lines.h"
 #include "engine/system_manager.h"
 #include "engine/unfilled_links.h"
 #include "engine/user_folders.h"
@@ -75,6 +76,8 @@ void SceneSystem::Init() {
   componentManager = engine->GetManager<ComponentManager>().get();
   entityManager = engine->GetManager<EntityManager>().get();
   messagingManager = engine->GetManager<MessagingManager>().get();
+  refusals = &engine->Refusals();
+  prefabs.ReportRefusalsTo(*refusals);
   if (systemManager != nullptr) {
     systemManager->SetSignature(TypeName<SceneSystem>(),
                                 Signature{std::string(TypeName<SceneIdentifier>())});
@@ -101,17 +104,16 @@ void SceneSystem::HandleMessage(const std::string& message) {
   const bool scene = IsMessage(message, "scene");
   const bool firstScene = IsMessage(message, "firstScene");
   if (scene || firstScene) {
+    const std::string source = scene ? "SceneSystem scene" : "SceneSystem firstScene";
     std::string name;
     if (!ParseMessageArguments(message, name)) {
-      std::fprintf(stderr, "SceneSystem : ignored '%s': it takes one scene name\n",
-                   message.c_str());
+      refusals->Report(source, "SceneSystem : ignored '" + message + "': it takes one scene name");
       return;
     }
     if (!IsSafeDataName(name)) {
-      std::fprintf(stderr,
-                   "SceneSystem : refused scene name '%s': a scene name is not empty and holds "
-                   "no '/', '\\' or \"..\"\n",
-                   name.c_str());
+      refusals->Report(source, "SceneSystem : refused scene name '" + name +
+                                   "': a scene name is not empty and holds no '/', '\\' or "
+                                   "\"..\"");
       return;
     }
     if (scene) {

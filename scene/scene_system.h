@@ -12,7 +12,9 @@
 //   "firstScene <name>"  pop every scene and push <name> at once, then fade 1 -> 0
 //   "get_scene_timer"    replies with `sceneTimer` ("%f")
 //   "CompletedTutorial"  writes the save marker once
-// Scene names from messages are refused when empty or holding '/', '\\' or "..".
+// Scene names from messages are refused when empty or holding '/', '\\' or "..". The lines for
+// refused and ignored messages go through the engine's refusal lines under "SceneSystem <the
+// message's command word>", so a script repeating a bad one prints a few and a count.
 //
 // Announcements and their levels, chosen by who listens:
 //   "unloading_scene <base scene>"  level 1: only systems follow it (the menu manager)
@@ -51,6 +53,7 @@ class ComponentManager;
 class DECS;
 class EntityManager;
 class MessagingManager;
+class RefusalLines;
 class SystemManager;
 
 // What the scene system needs of the systems it coordinates. Every member may be empty: fades
@@ -143,6 +146,7 @@ class SceneSystem : public BaseSystem, public PrefabScenes {
   ComponentManager* componentManager = nullptr;
   EntityManager* entityManager = nullptr;
   MessagingManager* messagingManager = nullptr;
+  RefusalLines* refusals = nullptr;
 
   // The prefab files read so far, kept for the run (prefab_instantiation.h).
   PrefabCache prefabs;

@@ -59,7 +59,7 @@ int CountEntitiesWithAliasSubstring(LuaScriptSystem& system, const std::string& 
 lua::Fields<std::string, 1> SendMessage(LuaScriptSystem&, std::string_view text) {
   MessagingManager* messaging = Messaging();
   if (messaging == nullptr) return {{{"message", ""}}};
-  std::string reply = messaging->PostFormatted("%s", 0, MessagingManager::FitText(text).c_str());
+  std::string reply = messaging->PostFormatted("%s", 0, messaging->FitText(text).c_str());
   return {{{"message", std::move(reply)}}};
 }
 
@@ -77,7 +77,7 @@ void SendDelayedMessage(LuaScriptSystem&, std::string_view text) {
                      " messages wait already, the most scripts may queue: the message is "
                      "refused");
   }
-  messaging->QueueFormatted("%s", 0, MessagingManager::FitText(text).c_str());
+  messaging->QueueFormatted("%s", 0, messaging->FitText(text).c_str());
 }
 
 // A text past the queue's bytes is refused before it is copied.

@@ -83,7 +83,8 @@ void ScriptErrorLog::PrintCount(const std::string& key, Remembered& report, doub
 void ScriptErrorLog::PrintLeftOut(const std::string& source, Source& reports) {
   // The caps that left reports out: one script's, all scripts', or both.
   const std::string script = std::to_string(kNewReportsPerSecond);
-  const std::string all = std::to_string(kNewReportsPerSecondInAll);
+  const std::string all = std::to_string(kNewReportsPerSecondInAll) + " (" +
+                          std::to_string(kNewReportBytesPerSecondInAll) + " bytes)";
   std::string caps;
   if (reports.leftOutOfAll == 0) {
     caps = script + " a second are printed for one script";
@@ -94,6 +95,27 @@ void ScriptErrorLog::PrintLeftOut(const std::string& source, Source& reports) {
   }
   Print(source, Counted(reports.LeftOut(), "more new error") + " left out (at most " + caps +
                     "), the last: " + reports.lastLeftOut);
+  reports.leftOutOfScript = 0;
+  reports.leftOutOfAll = 0;
+  reports.lastLeftOut.clear();
+}
+
+void ScriptErrorLog::CountRepeats(const std::string& key, Remembered& report, double now) {
+  if (countLines_.Take(now)) {
+    PrintCount(key, report, now);
+    return;
+  }
+  AddForgotten(key.substr(0, report.fileBytes), 0, report.repeats);
+  report.repeats = 0;
+  report.printedAt = now;
+}
+
+void ScriptErrorLog::CountLeftOut(const std::string& source, Source& reports, double now) {
+  if (countLines_.Take(now)) {
+    PrintLeftOut(source, reports);
+    return;
+  }
+  AddForgotten(source, reports.LeftOut(), 0);
   reports.leftOutOfScript = 0;
   reports.leftOutOfAll = 0;
   reports.lastLeftOut.clear();
@@ -137,7 +159,8 @@ void ScriptErrorLog::ForgetReports() {
   reports_.clear();
 }
 
-bool ScriptErrorLog::AdmitNew(std::string_view source, std::string_view error, double now) {
+bool ScriptErrorLog::AdmitNew(std::string_view source, std::string_view error, std::size_t bytes,
+                              double now) {
   std::string name = KeptFileText(source);
   auto known = sources_.find(name);
   if (known == sources_.end()) {
@@ -159,11 +182,17 @@ bool ScriptErrorLog::AdmitNew(std::string_view source, std::string_view error, d
   if (now - secondStart_ >= 1.0) {
     secondStart_ = now;
     printedInSecond_ = 0;
+    bytesInSecond_ = 0;
   }
   const bool scriptCapped = reports.printed >= kNewReportsPerSecond;
-  if (!scriptCapped && printedInSecond_ < kNewReportsPerSecondInAll) {
+  // The first report of a second is printed whole whatever its size.
+  const bool allHaveRoom =
+      printedInSecond_ < kNewReportsPerSecondInAll &&
+      (printedInSecond_ == 0 || bytesInSecond_ + bytes <= kNewReportBytesPerSecondInAll);
+  if (!scriptCapped && allHaveRoom) {
     ++reports.printed;
     ++printedInSecond_;
+    bytesInSecond_ += bytes;
     return true;
   }
   if (reports.LeftOut() == 0) reports.leftOutSince = now;
@@ -183,11 +212,11 @@ void ScriptErrorLog::Report(std::string_view source, std::string_view file, std:
   if (known != reports_.end()) {
     Remembered& report = known->second;
     ++report.repeats;
-    if (now - report.printedAt >= kRepeatInterval) PrintCount(key, report, now);
+    if (now - report.printedAt >= kRepeatInterval) CountRepeats(key, report, now);
     return;
   }
   const std::string_view keptError = std::string_view(key).substr(fileBytes + 1);
-  if (!AdmitNew(source, keptError, now)) return;
+  if (!AdmitNew(source, keptError, key.size(), now)) return;
   if (reports_.size() >= kMaxRemembered) {
     ForgetReports();
     PrintForgottenIfDue(now);
@@ -199,12 +228,12 @@ void ScriptErrorLog::Report(std::string_view source, std::string_view file, std:
 void ScriptErrorLog::PrintDueCounts(double now) {
   for (auto& [key, report] : reports_) {
     if (report.repeats > 0 && now - report.printedAt >= kRepeatInterval) {
-      PrintCount(key, report, now);
+      CountRepeats(key, report, now);
     }
   }
   for (auto& [source, reports] : sources_) {
     if (reports.LeftOut() > 0 && now - reports.leftOutSince >= kRepeatInterval) {
-      PrintLeftOut(source, reports);
+      CountLeftOut(source, reports, now);
     }
   }
   PrintForgottenIfDue(now);

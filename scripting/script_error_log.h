@@ -20,14 +20,20 @@
 // and the start of the error's first line.
 //
 // New reports (not repeats) are printed at most kNewReportsPerSecond a second for one source
-// and kNewReportsPerSecondInAll for all of them together: the rates are kept by source, not by
-// file text, so a script that fails with a new message text every time is held all the same.
-// The rest are counted per source, and at most once every kRepeatInterval seconds a line names
-// the source and how many were left out: IN FILE is the source, the ERROR line "<n> more new
-// error(s) left out (at most 3 a second are printed for one script)" (or "... 10 a second for
-// all scripts", or both, by the caps that applied), ", the last: " and the start of the first
-// line of the last one left out. A report left out is not remembered: if it comes again it is
-// new again.
+// and kNewReportsPerSecondInAll, and kNewReportBytesPerSecondInAll bytes, a second for all of
+// them together (the first report of a second is always printed whole): the rates are kept by
+// source, not by file text, so a script that fails with a new message text every time is held
+// all the same. The rest are counted per source, and at most once every kRepeatInterval seconds
+// a line names the source and how many were left out: IN FILE is the source, the ERROR line
+// "<n> more new error(s) left out (at most 3 a second are printed for one script)" (or "... 10
+// (16384 bytes) a second are printed for all scripts", or both, by the caps that applied), ",
+// the last: " and the start of the first line of the last one left out. A report left out is
+// not remembered: if it comes again it is new again.
+//
+// The count lines ("repeated", "left out") of all reports and sources together are at most
+// kCountLinesPerInterval in kRepeatInterval seconds (the engine's LineAllowance, as its refusal
+// lines have); the counts past them wait with what was forgotten (below), so many failing
+// scripts print one summed line rather than a line each.
 //
 // Bounds, so that what scripts do cannot make the log hold or print without end: a file text
 // is cut to kMaxFileBytes and an error text to kMaxErrorBytes, followed by a note saying so,
@@ -53,6 +59,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/line_allowance.h"
+
 class ScriptErrorLog {
  public:
   // The shortest time between two count lines of one report or source, in seconds.
@@ -69,6 +77,9 @@ class ScriptErrorLog {
   // New reports printed at most in one second for one source, and for all together.
   static constexpr int kNewReportsPerSecond = 3;
   static constexpr int kNewReportsPerSecondInAll = 10;
+  static constexpr std::size_t kNewReportBytesPerSecondInAll = 16384;
+  // Count lines printed at most in kRepeatInterval seconds, for all reports and sources.
+  static constexpr std::size_t kCountLinesPerInterval = 8;
 
   explicit ScriptErrorLog(std::ostream& out) : out_(out) {}
 
@@ -118,6 +129,9 @@ class ScriptErrorLog {
   void Print(std::string_view file, std::string_view error);
   void PrintCount(const std::string& key, Remembered& report, double now);
   void PrintLeftOut(const std::string& source, Source& reports);
+  // The same within the bound on count lines; past it, the count waits in forgotten_.
+  void CountRepeats(const std::string& key, Remembered& report, double now);
+  void CountLeftOut(const std::string& source, Source& reports, double now);
   void PrintForgotten(double now);
   // Prints forgotten_ when something waits there and its last line is kRepeatInterval old.
   void PrintForgottenIfDue(double now);
@@ -125,8 +139,9 @@ class ScriptErrorLog {
   void AddForgotten(const std::string& name, long long leftOut, long long repeats);
   // Sums and forgets every remembered report; its repeats wait in forgotten_.
   void ForgetReports();
-  // True when a new report of `source` may be printed now; counts it as left out otherwise.
-  bool AdmitNew(std::string_view source, std::string_view error, double now);
+  // True when a new report of `source`, of `bytes` printed, may be printed now; counts it as
+  // left out otherwise.
+  bool AdmitNew(std::string_view source, std::string_view error, std::size_t bytes, double now);
 
   std::ostream& out_;
   // Keyed by the cut file text, a NUL and the cut error text.
@@ -137,4 +152,6 @@ class ScriptErrorLog {
   // New reports printed in the current second, for all sources together.
   double secondStart_ = 0.0;
   int printedInSecond_ = 0;
+  std::size_t bytesInSecond_ = 0;
+  LineAllowance countLines_{kCountLinesPerInterval, kRepeatInterval};
 };

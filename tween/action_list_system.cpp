@@ -282,8 +282,10 @@ void ActionListSystem::HandleMessage(const std::string& message) {
   // The message form names its target by memory address; writing through an address read from
   // text would let any message corrupt memory, so every "add_action" is refused.
   if (IsMessage(message, "add_action")) {
-    std::printf(
-        "ActionListSystem : add_action refused: targets cannot be given by address ('%s')\n",
-        message.c_str());
+    engine->Refusals().Report(
+        "ActionListSystem add_action",
+        "ActionListSystem : add_action refused: targets cannot be given by address ('" + message +
+            "')",
+        stdout);
   }
 }

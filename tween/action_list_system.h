@@ -14,7 +14,8 @@
 // then its completion callback runs, then it leaves the list. Callbacks may add and cancel
 // actions freely; actions added during an update are first advanced in the next one. The
 // records belong to the system object and are dropped with it; "add_action" messages are
-// refused, since a target can never be taken from message text.
+// refused, since a target can never be taken from message text; the line saying so goes through
+// the engine's refusal lines under "ActionListSystem add_action" (a few, then a count).
 
 #include <cstddef>
 #include <functional>

@@ -3,32 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/engine_clock.h"
+#include "engine/refusal_lines.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/printed_lines.h"
 
 namespace {
 
 using testing::StartsWith;
 
-class SetClock final : public EngineClock {
- public:
-  double Now() const override { return now; }
-  double now = 0.0;
-};
+using testing_support::FakeClock;
+using testing_support::PrintedLines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A script asking for refused names a thousand times a second for ten seconds: in each interval
-// the first few different ones are named, the rest counted on one line naming the last, and
-// every line stays short however long the name.
+// A script asking for refused names a thousand times a second for ten seconds: through the
+// engine's refusal lines, in each window the first few different ones are named, the rest
+// counted on one line naming the last, and every line stays short however long the name.
 TEST(PrefabCacheTest, RefusalsAreNamedAFewAtATimeThenCounted) {
   const struct {
     std::string name;  // asked for at every call; with a number after it when `numbered`
@@ -38,32 +29,34 @@ TEST(PrefabCacheTest, RefusalsAreNamedAFewAtATimeThenCounted) {
       {"a/b", false, "Prefab : refused prefab name 'a/b': a prefab name is not empty"},
       {"a/", true, "Prefab : refused prefab name 'a/"},
       {"../" + std::string(100'000, 'x'), false,
-       "Prefab : refused prefab name '../" + std::string(PrefabCache::kQuotedNameBytes - 3, 'x') +
+       "Prefab : refused prefab name '../" + std::string(RefusalLines::kQuotedBytes - 3, 'x') +
            "... (100003 bytes)'"},
       {std::string(5000, 'a'), false, "Prefab : cannot check 'GAME/"},
   };
   for (const auto& row : cases) {
-    SetClock clock;
+    FakeClock clock;
     testing::internal::CaptureStderr();
     {
-      PrefabCache cache(clock);
+      RefusalLines refusals(clock);
+      PrefabCache cache(refusals);
       for (int call = 0; call < 10'000; ++call) {
         clock.now = call / 1000.0;
         EXPECT_EQ(cache.Find(row.numbered ? row.name + std::to_string(call) : row.name), nullptr);
       }
     }
-    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
-    // Two intervals of 5000 calls: the named lines, then the count.
-    const std::size_t named = row.numbered ? PrefabCache::kNamedRefusals : 1;
+    const std::vector<std::string> lines = PrintedLines(testing::internal::GetCapturedStderr());
+    // Two windows of 5000 calls: the named lines, then the count.
+    const std::size_t named = row.numbered ? RefusalLines::kLinesPerSource : 1;
     ASSERT_EQ(lines.size(), 2 * (named + 1)) << row.named;
     for (std::size_t interval = 0; interval < 2; ++interval) {
       for (std::size_t line = 0; line < named; ++line) {
         EXPECT_THAT(lines[interval * (named + 1) + line], StartsWith(row.named));
       }
       EXPECT_THAT(lines[interval * (named + 1) + named],
-                  StartsWith("Prefab : " + std::to_string(5000 - named) +
-                             " more prefab names refused, not named one by one; the last: " +
-                             row.named.substr(9)));
+                  StartsWith(std::string(PrefabCache::kRefusalSource) + " : " +
+                             std::to_string(5000 - named) +
+                             " more lines not printed one by one; the last: " +
+                             row.named.substr(0, RefusalLines::kQuotedBytes)));
     }
     for (const std::string& line : lines) EXPECT_LT(line.size(), 400u) << row.named;
   }

@@ -9,6 +9,7 @@
 
 #include "engine/engine_clock.h"
 #include "engine/message_text.h"
+#include "engine/refusal_lines.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -70,7 +71,8 @@ class StoppedClock final : public EngineClock {
 TEST(MessageDelivery, QueuedMessagesAreDeliveredAtTheLevelTheyWereQueuedAtInQueueOrder) {
   EngineShapedTree tree;
   const StoppedClock clock;
-  MessagingManager messaging(&tree.root, &clock);
+  RefusalLines refusals(clock);
+  MessagingManager messaging(&tree.root, &clock, refusals);
   for (const int level : {3, 1, 4, 2}) messaging.QueueFormatted("queued_%d", level, level);
   EXPECT_TRUE(tree.log.empty());
   messaging.DeliverQueued();

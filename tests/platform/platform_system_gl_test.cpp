@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/refusal_lines.h"
 #include "engine/user_folders.h"
 #include "platform/platform_system.h"
 #include "platform/settings_system.h"
@@ -266,6 +268,8 @@ TEST_F(PlatformSystemTest, SetResolutionThatCannotBeHadChangesNothing) {
       {"set_resolution 640 360 0 1", ""},
   };
   for (const auto& [message, reply] : cases) {
+    // A window of the refusal lines apart, so that each row's line is printed.
+    clock->Advance(RefusalLines::kWindowSeconds);
     testing::internal::CaptureStdout();
     EXPECT_EQ(messaging->PostFormatted("%s", 1, message), reply) << message;
     const std::string output = testing::internal::GetCapturedStdout();
@@ -277,6 +281,29 @@ TEST_F(PlatformSystemTest, SetResolutionThatCannotBeHadChangesNothing) {
     EXPECT_FALSE(platform->fullscreen) << message;
     EXPECT_EQ(settings->WindowedResolution, glm::ivec2(320, 200)) << message;
   }
+}
+
+// A script asking for what cannot be had again and again: a few lines, then one counting the
+// rest and naming the source.
+TEST_F(PlatformSystemTest, SetResolutionRefusedAgainAndAgainPrintsAFewLinesAndACount) {
+  Start(kWindowedSettings);
+  testing::internal::CaptureStdout();
+  for (int call = 0; call < 1000; ++call) {
+    messaging->PostFormatted("set_resolution %d 1080 0", 1, 1920 + call % 2);
+    messaging->PostFormatted("set_resolution %d", 1, call);
+  }
+  clock->Advance(RefusalLines::kWindowSeconds);
+  messaging->PostFormatted("set_resolution 1 1 2", 1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'),
+            static_cast<long>(RefusalLines::kLinesPerSource + 2))
+      << output;
+  EXPECT_NE(output.find("PlatformSystem set_resolution : " +
+                        std::to_string(2000 - RefusalLines::kLinesPerSource) +
+                        " more lines not printed one by one; the last: PlatformSystem : "
+                        "'set_resolution 999' is not 'set_resolution WIDTH HEIGHT 0|1'"),
+            std::string::npos)
+      << output;
 }
 
 TEST_F(PlatformSystemTest, WindowedPositionIsTrackedAndSaved) {

@@ -19,6 +19,7 @@
 #include "components/texture_component.h"
 #include "components/transform.h"
 #include "engine/component_manager.h"
+#include "engine/refusal_lines.h"
 #include "engine/user_folders.h"
 #include "platform/settings_system.h"
 #include "tests/support/engine_fixture.h"
@@ -249,7 +250,8 @@ TEST_F(SceneSystemTest, SceneNamesThatLeaveTheSceneFolderAreRefused) {
                               "scene ..", "scene GAME/escape", "scene"}) {
     testing::internal::CaptureStderr();
     Send(command);
-    RunFor(0.2);
+    // A window of the refusal lines apart, so that each is printed.
+    RunFor(RefusalLines::kWindowSeconds);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(IsEmpty())) << command;
     EXPECT_FALSE(scenes->isTransitioning) << command;
     EXPECT_THAT(scenes->loadedScenes, IsEmpty()) << command;

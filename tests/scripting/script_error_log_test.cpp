@@ -178,17 +178,46 @@ TEST(ScriptErrorLogTest, AFloodOfNewMessageTextsIsCountedByItsScript) {
                      boom.substr(0, std::min(boom.find('\n'), ScriptErrorLog::kMaxQuotedBytes))));
 }
 
-// Floods kept up for half a minute at sixty updates a second print a bounded amount, and each
-// names its source with a count.
+long CountLines(const std::string& printed) {
+  long found = 0;
+  for (const char* count : {"ERROR: repeated ", " left out (", " not printed one by one"}) {
+    for (std::size_t at = printed.find(count); at != std::string::npos;
+         at = printed.find(count, at + 1)) {
+      ++found;
+    }
+  }
+  return found;
+}
+
+// Floods at sixty updates a second, the log watched for half a minute, print a bounded amount:
+// few count lines however many scripts fail, each flood naming its source with a count, and a
+// flood that ends stops printing.
 TEST(ScriptErrorLogTest, FloodsKeptUpPrintLittleAndNameTheirSource) {
   const std::string boom = ErrorWithTraceback("Boom" + std::string(600, '!'), 3);
+  // As lua::State gives a 5,000-byte message, 25 calls deep.
+  const std::string deep = ErrorWithTraceback(
+      std::string(lua::kMaxErrorMessageBytes, 'm') + "\n... (cut: 5000 bytes in all)", 25);
+  const std::string alias(240, 'A');
+  const long windows = static_cast<long>(30 / ScriptErrorLog::kRepeatInterval);
+  const long boundedCountLines =
+      windows * static_cast<long>(ScriptErrorLog::kCountLinesPerInterval + 1) + 1;
   const struct {
     const char* name;
     int sources;  // the calls of an update go round this many scripts
-    const char* named;
+    int callsPerUpdate;
+    bool newText;  // a new file text each call, else each script's is the same
+    const std::string& error;
+    int floodSeconds;
+    std::size_t mostBytes;
+    long mostCountLines;
+    const char* named;  // a count line naming the source
   } floods[] = {
-      {"one script, a new message text each call", 1, "IN FILE: menu->flood0\nERROR: "},
-      {"300 scripts, more than are remembered", 300, " and others\nERROR: "},
+      {"one script, a new message text each call, for ten seconds", 1, 50, true, boom, 10, 64 << 10,
+       2, "IN FILE: flood0\nERROR: [0-9]+ more new errors left out"},
+      {"300 scripts, more than are remembered", 300, 50, true, boom, 30, 3 << 20, boundedCountLines,
+       " and others\nERROR: [0-9]+ more errors not printed one by one"},
+      {"249 scripts of one entity failing deep at every update", 249, 249, false, deep, 30, 1 << 20,
+       boundedCountLines, "IN FILE: A+->flood[0-9]+( and others)?\nERROR: [0-9]+ more"},
   };
   for (const auto& flood : floods) {
     std::ostringstream out;
@@ -197,14 +226,17 @@ TEST(ScriptErrorLogTest, FloodsKeptUpPrintLittleAndNameTheirSource) {
     for (int frame = 0; frame < 30 * 60; ++frame) {
       const double now = frame / 60.0;
       log.PrintDueCounts(now);
-      for (int i = 0; i < 50; ++i, ++call) {
-        const std::string source = "menu->flood" + std::to_string(call % flood.sources);
-        log.Report(source, source + "->Boom " + std::to_string(call), boom, now);
+      if (frame >= flood.floodSeconds * 60) continue;
+      for (int i = 0; i < flood.callsPerUpdate; ++i, ++call) {
+        const std::string source =
+            (flood.newText ? "" : alias + "->") + "flood" + std::to_string(call % flood.sources);
+        const std::string file = flood.newText ? source + "->Boom " + std::to_string(call) : source;
+        log.Report(source, file, flood.error, now);
       }
     }
-    EXPECT_LT(out.str().size(), 3u << 20) << flood.name;
-    EXPECT_THAT(out.str(), HasSubstr(flood.named)) << flood.name;
-    EXPECT_THAT(out.str(), HasSubstr(" new errors left out")) << flood.name;
+    EXPECT_LT(out.str().size(), flood.mostBytes) << flood.name;
+    EXPECT_LE(CountLines(out.str()), flood.mostCountLines) << flood.name;
+    EXPECT_THAT(out.str(), testing::ContainsRegex(flood.named)) << flood.name;
   }
 }
 
@@ -238,11 +270,11 @@ TEST(ScriptErrorLogTest, TheLeftOutLineNamesTheCap) {
          calls.push_back({"hero->move", 0.0});
          return calls;
        }(),
-       "IN FILE: hero->move\nERROR: 1 more new error left out (at most 10 a second are printed "
-       "for all scripts), the last: bad"},
+       "IN FILE: hero->move\nERROR: 1 more new error left out (at most 10 (16384 bytes) a second "
+       "are printed for all scripts), the last: bad"},
       {"both, in two seconds", both,
        "IN FILE: hero->move\nERROR: 2 more new errors left out (at most 3 a second are printed "
-       "for one script, 10 for all scripts), the last: bad"},
+       "for one script, 10 (16384 bytes) for all scripts), the last: bad"},
   };
   for (const auto& row : cases) {
     std::ostringstream out;

@@ -251,7 +251,8 @@ void PlatformSystem::HandleMessage(const std::string& message) {
   if (window == nullptr) return;
   if (IsMessage(message, "fullscreen")) {
     if (const auto rect = WindowRect(); !rect || !EnterFullscreen(FindBestMonitor(*rect))) {
-      std::printf("PlatformSystem : no monitor for full screen; the window stays as it is\n");
+      ReportRefusal("fullscreen",
+                    "PlatformSystem : no monitor for full screen; the window stays as it is");
     }
   } else if (IsMessage(message, "windowed")) {
     if (const std::shared_ptr<SettingsSystem> settings = Settings()) settings->LoadSettings();
@@ -261,8 +262,8 @@ void PlatformSystem::HandleMessage(const std::string& message) {
   }
 }
 
-void PlatformSystem::ReportRefusal(const std::string& line) {
-  DECS::Instance().Refusals().Report("PlatformSystem set_resolution", line, stdout);
+void PlatformSystem::ReportRefusal(std::string_view command, const std::string& line) {
+  DECS::Instance().Refusals().Report("PlatformSystem " + std::string(command), line, stdout);
 }
 
 void PlatformSystem::SetResolution(const std::string& message) {
@@ -276,8 +277,9 @@ void PlatformSystem::SetResolution(const std::string& message) {
       !ReadMessageInt(widthText, width) || !ReadMessageInt(heightText, height) ||
       !ReadMessageInt(fullscreenText, wantsFullscreen) || width <= 0 || height <= 0 ||
       (wantsFullscreen != 0 && wantsFullscreen != 1)) {
-    ReportRefusal("PlatformSystem : '" + message +
-                  "' is not 'set_resolution WIDTH HEIGHT 0|1'; the window is unchanged");
+    ReportRefusal("set_resolution",
+                  "PlatformSystem : '" + message +
+                      "' is not 'set_resolution WIDTH HEIGHT 0|1'; the window is unchanged");
     return;
   }
   auto messaging = DECS::Instance().GetManager<MessagingManager>();
@@ -286,16 +288,18 @@ void PlatformSystem::SetResolution(const std::string& message) {
   };
   if (const auto largest = LargestVideoMode(Monitors());
       largest && (width > largest->first || height > largest->second)) {
-    ReportRefusal("PlatformSystem : a " + std::to_string(width) + " x " + std::to_string(height) +
-                  " window is larger than any monitor mode (" + std::to_string(largest->first) +
-                  " x " + std::to_string(largest->second) + "); the window is unchanged");
+    ReportRefusal("set_resolution",
+                  "PlatformSystem : a " + std::to_string(width) + " x " + std::to_string(height) +
+                      " window is larger than any monitor mode (" + std::to_string(largest->first) +
+                      " x " + std::to_string(largest->second) + "); the window is unchanged");
     reply(kResolutionRefused);
     return;
   }
 
   if (wantsFullscreen != 0) {
     if (const auto rect = WindowRect(); !rect || !EnterFullscreen(FindBestMonitor(*rect))) {
-      ReportRefusal("PlatformSystem : no monitor for full screen; the window stays as it is");
+      ReportRefusal("set_resolution",
+                    "PlatformSystem : no monitor for full screen; the window stays as it is");
       reply(kResolutionRefused);
       return;
     }

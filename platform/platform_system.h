@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,9 +123,10 @@ class PlatformSystem : public BaseSystem {
   bool EnterFullscreen(GLFWmonitor* monitor);
   void EnterWindowed(const ScreenRect& rect);
   void SetResolution(const std::string& message);
-  // Prints why a "set_resolution" left the window unchanged, through the engine's refusal lines
-  // (a few, then a count, however often a script asks).
-  void ReportRefusal(const std::string& line);
+  // Prints why a "set_resolution" or "fullscreen" message left the window unchanged, through the
+  // engine's refusal lines keyed by the message's command (a few, then a count, however often a
+  // script asks).
+  void ReportRefusal(std::string_view command, const std::string& line);
   // The settings system, held while the caller uses it; null once it is gone.
   std::shared_ptr<SettingsSystem> Settings() const { return links.settings.lock(); }
 
